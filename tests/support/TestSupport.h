@@ -1,0 +1,34 @@
+#pragma once
+// Shared test helpers: a seeded headless engine and a log catcher.
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+
+namespace mm::test {
+
+// A headless engine with a fixed seed whose log lines are kept, not printed.
+struct TestEngine {
+  explicit TestEngine(std::uint64_t seed = 12345) : engine(EngineOptions{seed, true}) {
+    engine.log().SetSink([this](std::string_view l) { logLines.emplace_back(l); });
+  }
+  Engine engine;
+  std::vector<std::string> logLines;
+  Engine* operator->() { return &engine; }
+  operator Engine&() { return engine; }
+};
+
+// A fresh, empty temporary directory, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace mm::test
