@@ -1,0 +1,28 @@
+#pragma once
+// Triangle meshes shared by renderers, mesh colliders and the road builder.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace mm {
+
+struct Mesh {
+  std::vector<Vector3> vertices;
+  std::vector<Vector3> normals;  // one per vertex, or empty (the renderer then computes flat ones)
+  std::vector<Vector2> uvs;      // one per vertex, or empty
+  std::vector<Color> colors;     // one per vertex, or empty (white)
+  std::vector<std::uint32_t> indices;  // triangles, three per face, clockwise seen from outside
+  Bounds bounds;                       // local bounds; kept by RecalculateBounds
+  // Counts every change a builder announces through MarkChanged; GPU copies compare it.
+  unsigned long long version = 0;
+
+  void RecalculateBounds();
+  void RecalculateNormals();  // smooth normals from the faces
+  void MarkChanged() { ++version; }
+  void Clear();
+};
+using MeshRef = std::shared_ptr<Mesh>;
+
+}  // namespace mm
