@@ -6,8 +6,12 @@
 
 namespace mm {
 
-Transform& Component::transform() const { return object_->transform(); }
-Engine& Component::engine() const { return object_->engine(); }
+Transform& Component::transform() const {
+  return object_->transform();
+}
+Engine& Component::engine() const {
+  return object_->engine();
+}
 
 void Component::SetEnabled(bool e) {
   if (enabled_ == e) return;
@@ -39,7 +43,9 @@ RoutineHandle Component::StartRoutine(Routine r) {
   return engine().routines().Start(std::move(r), this);
 }
 
-void Component::StopAllRoutines() { engine().routines().StopAllOf(this); }
+void Component::StopAllRoutines() {
+  engine().routines().StopAllOf(this);
+}
 
 void Component::Invoke(std::string name, float delaySeconds, std::function<void()> fn) {
   Engine& e = engine();

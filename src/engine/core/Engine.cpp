@@ -27,7 +27,9 @@ Engine::~Engine() {
   while (!services_.empty()) services_.pop_back();
 }
 
-bool Engine::InLoadedScene(const GameObject& o) { return o.scene_ && o.scene_->isLoaded(); }
+bool Engine::InLoadedScene(const GameObject& o) {
+  return o.scene_ && o.scene_->isLoaded();
+}
 
 GameObject& Engine::NewObject(std::string name) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
@@ -210,15 +212,15 @@ void Engine::RunDelayedCalls() {
     }
     if (c.startFrame >= time_.frameCount) continue;
     c.remaining -= c.scaled ? time_.deltaTime : time_.unscaledDeltaTime;
-    if (c.remaining <= 1e-9) {
+    if (c.remaining <= 1e-5) {
       due.push_back(std::move(c.fn));
       c.fn = nullptr;
     }
   }
   for (auto& f : due) f();
-  delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(),
-                                [](const DelayedCall& c) { return !c.fn; }),
-                 delayed_.end());
+  delayed_.erase(
+      std::remove_if(delayed_.begin(), delayed_.end(), [](const DelayedCall& c) { return !c.fn; }),
+      delayed_.end());
 }
 
 int Engine::CallAfterRealtime(float seconds, std::function<void()> fn, const Object* owner) {
@@ -268,7 +270,7 @@ void Engine::RunDestruction() {
     if (!p.object) continue;
     if (p.remaining > 0) {
       if (p.startFrame < time_.frameCount) p.remaining -= time_.deltaTime;
-      if (p.remaining > 1e-9) {
+      if (p.remaining > 1e-5) {
         later.push_back(std::move(p));
         continue;
       }

@@ -33,11 +33,11 @@
 namespace mm {
 
 struct Time {
-  float deltaTime = 0;          // scaled frame time; 0 while paused; the fixed step inside FixedUpdate
+  float deltaTime = 0;  // scaled frame time; 0 while paused; the fixed step inside FixedUpdate
   float unscaledDeltaTime = 0;  // real frame time
   float timeScale = 1;
   float fixedDeltaTime = 0.02f;
-  double time = 0;              // scaled seconds since start
+  double time = 0;  // scaled seconds since start
   double unscaledTime = 0;
   long long frameCount = 0;
   bool inFixedStep = false;

@@ -10,7 +10,8 @@ namespace mm {
 namespace Layers {
 namespace {
 constexpr std::array<std::string_view, Count> kNames = {
-    "Default", "Ignore Raycast", "UI", "Player", "Ai", "Ground", "Road", "Vehicle", "Props", "Items"};
+    "Default", "Ignore Raycast", "UI",      "Player", "Ai",
+    "Ground",  "Road",           "Vehicle", "Props",  "Items"};
 }
 int NameToLayer(std::string_view name) {
   if (name.empty()) return -1;

@@ -31,7 +31,9 @@ int NameToLayer(std::string_view name);
 std::string_view LayerToName(int layer);  // "" for an unnamed layer
 // Bit mask of the named layers; unknown names add nothing.
 unsigned Mask(std::initializer_list<std::string_view> names);
-constexpr unsigned Bit(int layer) { return 1u << layer; }
+constexpr unsigned Bit(int layer) {
+  return 1u << layer;
+}
 constexpr unsigned All = 0xFFFFFFFFu;
 }  // namespace Layers
 

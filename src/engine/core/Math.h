@@ -71,7 +71,9 @@ struct Vector3 {
   }
 };
 
-constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
+constexpr Vector3 operator*(float s, Vector3 v) {
+  return v * s;
+}
 
 struct Vector2 {
   float x = 0, y = 0;
@@ -101,7 +103,9 @@ struct Quaternion {
   static Quaternion Slerp(Quaternion a, Quaternion b, float t);  // t clamped to 0..1
   static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
   static Quaternion Lerp(Quaternion a, Quaternion b, float t);  // normalised linear, t clamped
-  static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+  static float Dot(Quaternion a, Quaternion b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  }
   static float Angle(Quaternion a, Quaternion b);  // degrees between two rotations
 
   // Euler angles in degrees, each in [0, 360), for the z-x-y order above.
@@ -177,11 +181,19 @@ struct Matrix4 {
 };
 
 // Mathf-style helpers used across the game.
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-inline float LerpF(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : Clamp01((v - a) / (b - a)); }
+inline float Clamp01(float v) {
+  return std::clamp(v, 0.0f, 1.0f);
+}
+inline float LerpF(float a, float b, float t) {
+  return a + (b - a) * Clamp01(t);
+}
+inline float InverseLerp(float a, float b, float v) {
+  return a == b ? 0.0f : Clamp01((v - a) / (b - a));
+}
 // Rounds half to even, as the odometer and the coordinate snap do.
-inline double RoundHalfEven(double v) { return std::nearbyint(v); }
+inline double RoundHalfEven(double v) {
+  return std::nearbyint(v);
+}
 
 std::string ToString(Vector3 v);
 

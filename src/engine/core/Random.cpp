@@ -40,7 +40,6 @@ float Random::Range(float a, float b) {
   return a + (b - a) * t;
 }
 
-
 int Random::Range(int a, int b) {
   if (b <= a) return a;
   std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(b) - a);

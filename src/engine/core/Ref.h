@@ -46,8 +46,8 @@ class Ref {
   Ref(T* p) : ptr_(p), token_(p ? p->lifeToken() : nullptr) {}
   Ref(T& p) : Ref(&p) {}
   template <class U>
-    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
-  Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+  requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) Ref(const Ref<U>& o)
+      : Ref(static_cast<T*>(o.get())) {}
 
   T* get() const { return token_ && token_->alive ? ptr_ : nullptr; }
   explicit operator bool() const { return get() != nullptr; }

@@ -34,7 +34,9 @@ void RoutineHandle::Stop() {
   if (s_ && !s_->done) RoutineScheduler::Finish(s_);
 }
 
-Routine::ChildAwaiter Routine::operator co_await() && { return ChildAwaiter{std::move(*this), {}}; }
+Routine::ChildAwaiter Routine::operator co_await() && {
+  return ChildAwaiter{std::move(*this), {}};
+}
 
 bool Routine::ChildAwaiter::await_suspend(Handle parent) noexcept {
   auto& ps = parent.promise().state;
@@ -152,11 +154,11 @@ void RoutineScheduler::Step() {
         break;
       case WaitKind::Scaled:
         s->remaining -= t.deltaTime;
-        ready = s->remaining <= 1e-9;
+        ready = s->remaining <= 1e-5;
         break;
       case WaitKind::Unscaled:
         s->remaining -= t.unscaledDeltaTime;
-        ready = s->remaining <= 1e-9;
+        ready = s->remaining <= 1e-5;
         break;
       case WaitKind::Routine:
         ready = !s->waitingFor || s->waitingFor->done;

@@ -72,8 +72,8 @@ struct RoutineState {
   Component* owner = nullptr;
   Routine::Handle handle;
   WaitKind wait = WaitKind::None;
-  double remaining = 0;               // seconds left on a timed wait
-  long long waitStartFrame = 0;       // frame in which the wait began
+  double remaining = 0;                      // seconds left on a timed wait
+  long long waitStartFrame = 0;              // frame in which the wait began
   std::shared_ptr<RoutineState> waitingFor;  // routine whose end is awaited
   std::shared_ptr<RoutineState> child;       // child started by co_await Routine
   std::shared_ptr<RoutineState> parent;      // the routine waiting on us as its child

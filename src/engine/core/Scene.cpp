@@ -6,7 +6,9 @@
 
 namespace mm {
 
-void Scene::AddRoot(GameObject* o) { roots_.push_back(o); }
+void Scene::AddRoot(GameObject* o) {
+  roots_.push_back(o);
+}
 
 void Scene::RemoveRoot(GameObject* o) {
   roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());

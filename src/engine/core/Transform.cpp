@@ -7,7 +7,9 @@
 
 namespace mm {
 
-const std::shared_ptr<LifeToken>& Transform::lifeToken() const { return owner_.lifeToken(); }
+const std::shared_ptr<LifeToken>& Transform::lifeToken() const {
+  return owner_.lifeToken();
+}
 
 void Transform::UpdateCache() const {
   if (!dirty_) return;
@@ -149,8 +151,8 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
 
   if (keepWorldPose && parent) {
     localRotation_ = (parent->rotation().inverse() * wr).normalized();
-    localPosition_ = SafeDivide(parent->rotation().inverse() * (wp - parent->position()),
-                                parent->lossyScale());
+    localPosition_ =
+        SafeDivide(parent->rotation().inverse() * (wp - parent->position()), parent->lossyScale());
     localScale_ = SafeDivide(ws, parent->lossyScale());
   } else if (keepWorldPose) {
     localPosition_ = wp;
