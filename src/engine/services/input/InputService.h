@@ -1,0 +1,63 @@
+#pragma once
+// The engine's input service. Devices (the desktop's keyboard and mouse, tests) and the
+// on-screen controls feed it between frames; the game reads it through platform::Input.
+// One-frame flags (button presses) and look deltas latch in BeginFrame, so a press made
+// between frames, or during a frame, is seen during exactly the next frame.
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "platform/Input.h"
+
+namespace mm {
+
+class InputService : public Service, public platform::Input {
+ public:
+  float GetAxis(std::string_view name) const override;
+  Vector2 lookDelta() const override { return look_; }
+  bool GetButton(std::string_view name) const override;
+  bool GetButtonDown(std::string_view name) const override;
+  // The one frame after a release.
+  bool GetButtonUp(std::string_view name) const;
+
+  // A device's value of an axis (clamped to -1..1), held until changed.
+  void SetAxis(std::string_view name, float value) { SetAxisFeed(nullptr, name, value); }
+  // One feeder's value of an axis (an on-screen stick feeds under its own address). The
+  // axis reads the fed value of largest magnitude.
+  void SetAxisFeed(const void* feeder, std::string_view name, float value);
+  // Drops every value the feeder gave.
+  void ClearFeeder(const void* feeder);
+  // Look movement in degrees, summed until the next frame begins.
+  void AddLookDelta(Vector2 degrees);
+  // A button held (true) or released (false) by a device.
+  void SetButton(std::string_view name, bool down);
+  // Everything back to rest (focus lost).
+  void ReleaseAll();
+
+  // Engine: start of each frame; latches presses, releases and the look delta.
+  void BeginFrame() override;
+
+ private:
+  struct Feed {
+    const void* feeder;
+    float value;
+  };
+  struct ButtonState {
+    bool held = false;
+    bool pressedSince = false;   // pressed since the last frame began
+    bool releasedSince = false;  // released since the last frame began
+    bool down = false;           // latched for this frame
+    bool up = false;
+  };
+  std::unordered_map<std::string, std::vector<Feed>> axes_;
+  std::unordered_map<std::string, ButtonState> buttons_;
+  Vector2 lookPending_;
+  Vector2 look_;
+};
+
+// Adds the input service, reached as platform::Input and as InputService.
+InputService& InstallInput(Engine& engine);
+
+}  // namespace mm
