@@ -1,0 +1,7 @@
+#include "world/RoadChunk.h"
+
+namespace mm {
+
+RoadChunk::RoadChunk(const Vector3d& pos) : chunkPosition(pos) {}
+
+}  // namespace mm
