@@ -63,7 +63,8 @@ class AudioMixer : public Service, public platform::Audio {
 
  private:
   void MixSource(platform::AudioSource& s, float* out, int frames, float gainL, float gainR);
-  bool SpatialGains(const platform::AudioSource& s, float& l, float& r) const;
+  bool SpatialGains(const platform::AudioSource& s, const platform::AudioListener* listener,
+                    float& l, float& r) const;
 
   Engine& engine_;
   float listenerVolume_ = 1;
