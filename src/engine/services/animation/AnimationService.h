@@ -1,0 +1,30 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "platform/Animation.h"
+
+namespace mm {
+
+// Steps every enabled animator once a frame with scaled time, after the components' Update.
+class AnimationService final : public Service, public platform::Animation {
+ public:
+  explicit AnimationService(Engine& e) : engine_(e) {}
+
+  void Add(platform::Animator* a) override;
+  void Remove(platform::Animator* a) override;
+
+  // Engine: each frame after the components' Update.
+  void Update(float dt) override;
+
+  size_t activeCount() const { return animators_.size(); }
+
+ private:
+  Engine& engine_;
+  std::vector<Ref<platform::Animator>> animators_;
+};
+
+// Adds the animation service to an engine (once).
+AnimationService& InstallAnimation(Engine& e);
+
+}  // namespace mm

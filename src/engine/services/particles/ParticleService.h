@@ -1,0 +1,31 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "platform/Particles.h"
+
+namespace mm {
+
+// Steps every enabled particle effect once a frame with scaled time, after the components'
+// Update.
+class ParticleService final : public Service, public platform::Particles {
+ public:
+  explicit ParticleService(Engine& e) : engine_(e) {}
+
+  void Add(platform::ParticleSystem* p) override;
+  void Remove(platform::ParticleSystem* p) override;
+
+  // Engine: each frame after the components' Update.
+  void Update(float dt) override;
+
+  size_t activeCount() const { return systems_.size(); }
+
+ private:
+  Engine& engine_;
+  std::vector<Ref<platform::ParticleSystem>> systems_;
+};
+
+// Adds the particle service to an engine (once).
+ParticleService& InstallParticles(Engine& e);
+
+}  // namespace mm

@@ -1,0 +1,30 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "platform/Sky.h"
+
+namespace mm {
+
+// Moves every enabled sky core's clock once a frame with scaled time, after the
+// components' Update.
+class SkyService final : public Service, public platform::Sky {
+ public:
+  explicit SkyService(Engine& e) : engine_(e) {}
+
+  platform::SkyCore* main() const override;
+  void Add(platform::SkyCore* s) override;
+  void Remove(platform::SkyCore* s) override;
+
+  // Engine: each frame after the components' Update.
+  void Update(float dt) override;
+
+ private:
+  Engine& engine_;
+  std::vector<Ref<platform::SkyCore>> cores_;
+};
+
+// Adds the sky service to an engine (once).
+SkyService& InstallSky(Engine& e);
+
+}  // namespace mm
