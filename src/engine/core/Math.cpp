@@ -1,6 +1,6 @@
 #include "engine/core/Math.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace mm {
 
@@ -261,10 +261,17 @@ Matrix4 Matrix4::InverseAffine() const {
   return r;
 }
 
+// Decimal point and hyphen-minus whatever the process locale is.
 std::string ToString(Vector3 v) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", v.x, v.y, v.z);
-  return buf;
+  std::string out = "(";
+  const float parts[3] = {v.x, v.y, v.z};
+  for (int i = 0; i < 3; ++i) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, parts[i], std::chars_format::fixed, 2);
+    out.append(buf, r.ptr);
+    out += i < 2 ? ", " : ")";
+  }
+  return out;
 }
 
 }  // namespace mm
