@@ -1,0 +1,422 @@
+#include "engine/store/FileStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
+
+namespace mm {
+
+namespace {
+
+static_assert(sizeof(float) == 4 && sizeof(int) == 4, "the file stores 32-bit values");
+
+constexpr char kMagic[8] = {'\x89', 'M', 'M', 'S', 'E', 'T', '\r', '\n'};
+constexpr char kEnd[4] = {'\0', 'E', 'N', 'D'};
+constexpr std::uint32_t kVersion = 1;
+// Far beyond any real settings file; a bigger file is not ours.
+constexpr off_t kMaxFileSize = 64 << 20;
+
+constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
+  std::array<std::uint32_t, 256> t{};
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    t[i] = c;
+  }
+  return t;
+}
+constexpr auto kCrcTable = MakeCrcTable();
+
+std::uint32_t Crc32(std::string_view bytes) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+void PutU32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::uint32_t ReadU32(const char* p) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= std::uint32_t(static_cast<unsigned char>(p[i])) << (8 * i);
+  return v;
+}
+
+// Bounds-checked reading of the entry area.
+struct Reader {
+  std::string_view s;
+  size_t pos = 0;
+  bool U8(std::uint8_t& v) {
+    if (s.size() - pos < 1) return false;
+    v = static_cast<std::uint8_t>(s[pos++]);
+    return true;
+  }
+  bool U32(std::uint32_t& v) {
+    if (s.size() - pos < 4) return false;
+    v = ReadU32(s.data() + pos);
+    pos += 4;
+    return true;
+  }
+  bool Bytes(std::string& v) {
+    std::uint32_t n = 0;
+    if (!U32(n) || s.size() - pos < n) return false;
+    v.assign(s.data() + pos, n);
+    pos += n;
+    return true;
+  }
+};
+
+std::string ErrnoText(int e) {
+  return std::strerror(e);
+}
+
+// A path fit for one log line: control characters shown as '?'.
+std::string Printable(std::string_view path) {
+  std::string out(path);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return out;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool WriteAll(int fd, std::string_view bytes, int& err) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    if (n == 0) {
+      err = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool PathExists(const std::string& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+std::string UtcStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+}  // namespace
+
+bool EncodeStore(const StoreValues& values, std::string& out) {
+  constexpr size_t kMax = std::numeric_limits<std::uint32_t>::max();
+  if (values.size() > kMax) return false;
+  out.clear();
+  out.append(kMagic, sizeof kMagic);
+  PutU32(out, kVersion);
+  PutU32(out, static_cast<std::uint32_t>(values.size()));
+  for (const auto& [key, value] : values) {
+    if (key.size() > kMax) return false;
+    char type = std::holds_alternative<float>(value) ? 'f'
+                : std::holds_alternative<int>(value) ? 'i'
+                                                     : 's';
+    out.push_back(type);
+    PutU32(out, static_cast<std::uint32_t>(key.size()));
+    out.append(key);
+    if (const float* f = std::get_if<float>(&value)) {
+      std::uint32_t bits;
+      std::memcpy(&bits, f, 4);
+      PutU32(out, bits);
+    } else if (const int* i = std::get_if<int>(&value)) {
+      PutU32(out, static_cast<std::uint32_t>(*i));
+    } else {
+      const std::string& s = std::get<std::string>(value);
+      if (s.size() > kMax) return false;
+      PutU32(out, static_cast<std::uint32_t>(s.size()));
+      out.append(s);
+    }
+  }
+  out.append(kEnd, sizeof kEnd);
+  PutU32(out, Crc32(out));
+  return true;
+}
+
+bool DecodeStore(std::string_view bytes, StoreValues& out, std::string& why) {
+  out.clear();
+  constexpr size_t kHeader = sizeof kMagic + 8, kFooter = sizeof kEnd + 4;
+  if (bytes.empty()) {
+    why = "empty";
+    return false;
+  }
+  if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
+    why = "not a settings file";
+    return false;
+  }
+  if (bytes.size() < kHeader + kFooter) {
+    why = "damaged (truncated)";
+    return false;
+  }
+  std::uint32_t version = ReadU32(bytes.data() + sizeof kMagic);
+  if (version != kVersion) {
+    why = "of an unsupported version (" + std::to_string(version) + ")";
+    return false;
+  }
+  size_t body = bytes.size() - 4;
+  if (std::memcmp(bytes.data() + body - sizeof kEnd, kEnd, sizeof kEnd) != 0 ||
+      ReadU32(bytes.data() + body) != Crc32(bytes.substr(0, body))) {
+    why = "damaged (truncated or corrupted: checksum mismatch)";
+    return false;
+  }
+  std::uint32_t count = ReadU32(bytes.data() + sizeof kMagic + 4);
+  Reader r{bytes.substr(kHeader, bytes.size() - kHeader - kFooter)};
+  for (std::uint32_t n = 0; n < count; ++n) {
+    std::uint8_t type = 0;
+    std::string key;
+    if (!r.U8(type) || !r.Bytes(key)) {
+      why = "damaged (malformed entry)";
+      return false;
+    }
+    StoreValue value;
+    std::uint32_t raw = 0;
+    if (type == 'f' && r.U32(raw)) {
+      float f;
+      std::memcpy(&f, &raw, 4);
+      value = f;
+    } else if (type == 'i' && r.U32(raw)) {
+      value = static_cast<int>(raw);
+    } else if (type == 's') {
+      std::string s;
+      if (!r.Bytes(s)) {
+        why = "damaged (malformed entry)";
+        return false;
+      }
+      value = std::move(s);
+    } else {
+      why = "damaged (malformed entry)";
+      return false;
+    }
+    if (!out.emplace(std::move(key), std::move(value)).second) {
+      why = "damaged (a key appears twice)";
+      return false;
+    }
+  }
+  if (r.pos != r.s.size()) {
+    why = "damaged (unexpected bytes after the entries)";
+    return false;
+  }
+  return true;
+}
+
+FileStore::FileStore(std::string path, Log& log) : path_(std::move(path)), log_(&log) {}
+
+FileStore::LoadResult FileStore::Load() {
+  values_.clear();
+  dirty_ = false;
+  damagedInPlace_ = false;
+  keptAside_.clear();
+
+  std::string why;
+  int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return LoadResult::Missing;
+    why = "unreadable (" + ErrnoText(errno) + ")";
+  } else {
+    struct stat st;
+    std::string bytes;
+    if (::fstat(fd, &st) != 0) {
+      why = "unreadable (" + ErrnoText(errno) + ")";
+    } else if (!S_ISREG(st.st_mode)) {
+      why = "not a regular file";
+    } else if (st.st_size > kMaxFileSize) {
+      why = "too large to be a settings file";
+    } else {
+      char buf[16384];
+      for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+          why = "unreadable (" + ErrnoText(errno) + ")";
+          break;
+        }
+        if (n == 0) break;
+        bytes.append(buf, static_cast<size_t>(n));
+        if (bytes.size() > static_cast<size_t>(kMaxFileSize)) {
+          why = "too large to be a settings file";
+          break;
+        }
+      }
+    }
+    ::close(fd);
+    if (why.empty()) {
+      StoreValues parsed;
+      if (DecodeStore(bytes, parsed, why)) {
+        values_ = std::move(parsed);
+        return LoadResult::Loaded;
+      }
+    }
+  }
+
+  std::string moveError;
+  std::string line =
+      "Settings file \"" + Printable(path_) + "\" is " + why + "; starting with empty settings";
+  if (MoveDamagedAside(moveError)) {
+    line += ", the file is kept as \"" + Printable(keptAside_) + "\"";
+  } else {
+    damagedInPlace_ = true;
+    line += "; it could not be moved aside (" + moveError + "), so it will not be saved over";
+  }
+  log_->Error(line);
+  return LoadResult::Damaged;
+}
+
+bool FileStore::MoveDamagedAside(std::string& error) {
+  std::string base = path_ + ".damaged-" + UtcStamp();
+  std::string target = base;
+  for (int n = 1; PathExists(target); ++n) {
+    if (n > 1000) {
+      error = "too many kept files";
+      return false;
+    }
+    target = base + "-" + std::to_string(n);
+  }
+  if (::rename(path_.c_str(), target.c_str()) != 0) {
+    error = ErrnoText(errno);
+    return false;
+  }
+  keptAside_ = target;
+  return true;
+}
+
+bool FileStore::HasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
+
+float FileStore::GetFloat(std::string_view key, float def) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return def;
+  const float* f = std::get_if<float>(&it->second);
+  return f ? *f : def;
+}
+
+int FileStore::GetInt(std::string_view key, int def) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return def;
+  const int* i = std::get_if<int>(&it->second);
+  return i ? *i : def;
+}
+
+std::string FileStore::GetString(std::string_view key, std::string_view def) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::string(def);
+  const std::string* s = std::get_if<std::string>(&it->second);
+  return s ? *s : std::string(def);
+}
+
+void FileStore::Put(std::string_view key, StoreValue v) {
+  auto it = values_.find(key);
+  if (it == values_.end())
+    values_.emplace(std::string(key), std::move(v));
+  else
+    it->second = std::move(v);
+  dirty_ = true;
+}
+
+void FileStore::SetFloat(std::string_view key, float value) {
+  Put(key, value);
+}
+void FileStore::SetInt(std::string_view key, int value) {
+  Put(key, value);
+}
+void FileStore::SetString(std::string_view key, std::string_view value) {
+  Put(key, std::string(value));
+}
+
+void FileStore::DeleteKey(std::string_view key) {
+  auto it = values_.find(key);
+  if (it == values_.end()) return;
+  values_.erase(it);
+  dirty_ = true;
+}
+
+void FileStore::DeleteAll() {
+  if (!values_.empty()) dirty_ = true;
+  values_.clear();
+}
+
+bool FileStore::FailSave(const std::string& reason) {
+  if (reason != lastSaveError_) {
+    log_->Error("Settings could not be saved to \"" + Printable(path_) + "\": " + reason +
+                "; the previous file is unchanged");
+    lastSaveError_ = reason;
+  }
+  return false;
+}
+
+bool FileStore::Save() {
+  if (damagedInPlace_) {
+    std::string err;
+    if (!MoveDamagedAside(err))
+      return FailSave("the damaged file there could not be moved aside (" + err + ")");
+    damagedInPlace_ = false;
+  }
+  std::string bytes;
+  if (!EncodeStore(values_, bytes)) return FailSave("a key or text is too long");
+
+  std::string tmp = path_ + ".tmp-XXXXXX";
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return FailSave("cannot create a temporary file: " + ErrnoText(errno));
+  int err = 0;
+  bool ok = WriteAll(fd, bytes, err);
+  if (ok && ::fsync(fd) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    err = errno;
+    ok = false;
+  }
+  if (ok && ::rename(tmp.c_str(), path_.c_str()) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return FailSave(ErrnoText(err));
+  }
+  // Makes the rename itself durable. Some file systems cannot sync a directory (EINVAL);
+  // the new file is in place either way.
+  int dir = ::open(DirectoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    if (::fsync(dir) != 0 && errno != EINVAL) err = errno;
+    ::close(dir);
+  }
+  dirty_ = false;
+  lastSaveError_.clear();
+  if (err != 0) {
+    log_->Error("Settings were saved to \"" + Printable(path_) +
+                "\" but the folder could not be synced: " + ErrnoText(err));
+  }
+  return true;
+}
+
+}  // namespace mm
