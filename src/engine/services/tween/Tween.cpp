@@ -103,6 +103,9 @@ void Tween::Advance(float dt) {
   }
   float step = settings.duration > 0 ? dt / settings.duration : 1.0f;
   position_ = Clamp01(backwards_ ? position_ - step : position_ + step);
+  // Frame times summed in floats miss the ends by a hair; a tween must still arrive.
+  if (position_ < 1e-5f) position_ = 0;
+  if (position_ > 1 - 1e-5f) position_ = 1;
   Apply();
   if ((backwards_ && position_ <= 0) || (!backwards_ && position_ >= 1)) Finish();
 }
