@@ -101,7 +101,8 @@ void AudioMixer::Update(float dt) {
     return;
   }
   double want = static_cast<double>(dt) * kSampleRate + frameRemainder_;
-  int frames = static_cast<int>(want);
+  // Nearest whole frame: a float frame time like 0.02 s is a hair under its 960 frames.
+  int frames = static_cast<int>(std::lround(want));
   frameRemainder_ = want - frames;
   if (frames <= 0) return;
   Render(frames);
