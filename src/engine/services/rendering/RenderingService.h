@@ -22,8 +22,10 @@ class RenderingService final : public Service, public platform::Rendering {
   int qualityLevel() const override { return quality_; }
   const platform::QualityLevel& quality() const override { return levels_[quality_]; }
   const platform::QualityLevel& qualityAt(int level) const override;
-  void DrawRay(Vector3 start, Vector3 direction, Color color, float duration) override;
-  void DrawLine(Vector3 from, Vector3 to, Color color, float duration) override;
+  void DrawRay(Vector3 start, Vector3 direction, Color color = Color::white(),
+               float duration = 0) override;
+  void DrawLine(Vector3 from, Vector3 to, Color color = Color::white(),
+                float duration = 0) override;
   const std::vector<platform::DebugRay>& debugRays() const override { return rays_; }
   bool debugViewsEnabled() const override { return debugViews_; }
   void SetDebugViewsEnabled(bool on) override { debugViews_ = on; }
