@@ -143,7 +143,10 @@ struct RenderSettings {
   Color ambientColor{0.45f, 0.42f, 0.38f, 1};
 };
 
-// What one quality level changes in the renderer. Level 0 low, 1 medium, 2 high.
+// What one quality level changes in the renderer. Level 0 low, 1 medium (the default),
+// 2 high. The table: low 250 m, no shadows, 75 % resolution; medium 500 m, 1024 shadows;
+// high 1000 m, 2048 shadows, 4x MSAA. Post-processing is switched by the settings panel
+// through the profile's effects, not here.
 struct QualityLevel {
   std::string name;
   float drawDistance;     // metres; camera far plane is capped to it

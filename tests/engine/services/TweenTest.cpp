@@ -211,6 +211,25 @@ TEST_F(TweenTest, RefToTweenGoesMissingWithItsAnimation) {
   EXPECT_FALSE(ref);
 }
 
+TEST(TweenInstallTest, AnimationsEnabledBeforeTheServiceJoinIt) {
+  test::TestEngine t;
+  GameObject& o = t.engine.CreateObject("Door");
+  auto& anim = o.AddComponent<TweenAnimation>();
+  TweenSettings s;
+  s.to = {1, 0, 0};
+  s.duration = 0.5f;
+  s.ease = Ease::Linear;
+  anim.SetTween(s);
+  anim.Restart();
+  t.engine.Tick(0.1f);  // no service yet: nothing moves
+  EXPECT_EQ(o.transform().localPosition().x, 0);
+  TweenService& service = InstallTween(t.engine);
+  EXPECT_EQ(&InstallTween(t.engine), &service);
+  EXPECT_EQ(service.activeCount(), 1u);
+  t.engine.RunFrames(5, 0.1f);
+  EXPECT_NEAR(o.transform().localPosition().x, 1, 1e-4);
+}
+
 TEST(EaseTest, EveryCurveRunsFromZeroToOneAndRisesThroughTheMiddle) {
   for (int i = 0; i <= static_cast<int>(Ease::InOutSine); ++i) {
     auto ease = static_cast<Ease>(i);

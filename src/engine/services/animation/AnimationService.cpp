@@ -26,7 +26,11 @@ void AnimationService::Update(float dt) {
 
 AnimationService& InstallAnimation(Engine& e) {
   if (auto* s = dynamic_cast<AnimationService*>(e.Get<platform::Animation>())) return *s;
-  return e.AddService<platform::Animation>(std::make_unique<AnimationService>(e));
+  auto& s = e.AddService<platform::Animation>(std::make_unique<AnimationService>(e));
+  // Components enabled before the service existed join now.
+  for (auto* c : e.FindObjectsOfType<platform::Animator>())
+    if (c->isActiveAndEnabled()) s.Add(c);
+  return s;
 }
 
 }  // namespace mm

@@ -24,7 +24,8 @@ class AnimationService final : public Service, public platform::Animation {
   std::vector<Ref<platform::Animator>> animators_;
 };
 
-// Adds the animation service to an engine (once).
+// Adds the animation service to an engine (once; a second call returns the first). Components
+// already enabled join it.
 AnimationService& InstallAnimation(Engine& e);
 
 }  // namespace mm

@@ -27,7 +27,11 @@ void ParticleService::Update(float dt) {
 
 ParticleService& InstallParticles(Engine& e) {
   if (auto* s = dynamic_cast<ParticleService*>(e.Get<platform::Particles>())) return *s;
-  return e.AddService<platform::Particles>(std::make_unique<ParticleService>(e));
+  auto& s = e.AddService<platform::Particles>(std::make_unique<ParticleService>(e));
+  // Components enabled before the service existed join now.
+  for (auto* c : e.FindObjectsOfType<platform::ParticleSystem>())
+    if (c->isActiveAndEnabled()) s.Add(c);
+  return s;
 }
 
 }  // namespace mm

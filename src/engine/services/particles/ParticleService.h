@@ -25,7 +25,8 @@ class ParticleService final : public Service, public platform::Particles {
   std::vector<Ref<platform::ParticleSystem>> systems_;
 };
 
-// Adds the particle service to an engine (once).
+// Adds the particle service to an engine (once; a second call returns the first). Components
+// already enabled join it.
 ParticleService& InstallParticles(Engine& e);
 
 }  // namespace mm

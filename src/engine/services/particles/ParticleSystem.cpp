@@ -37,7 +37,7 @@ void ParticleSystem::Stop(bool clear) {
 }
 
 void ParticleSystem::Emit(int n) {
-  if (n <= 0 || !gameObject().alive()) return;
+  if (n <= 0) return;
   if (!seeded_) {
     random_.Seed(randomSeed);
     seeded_ = true;

@@ -44,7 +44,7 @@ class RenderingService final : public Service, public platform::Rendering {
   bool debugViews_ = true;
 };
 
-// Adds the rendering service to an engine (once).
+// Adds the rendering service to an engine (once; a second call returns the first).
 RenderingService& InstallRendering(Engine& e);
 
 }  // namespace mm

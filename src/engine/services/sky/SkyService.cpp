@@ -33,7 +33,11 @@ void SkyService::Update(float dt) {
 
 SkyService& InstallSky(Engine& e) {
   if (auto* s = dynamic_cast<SkyService*>(e.Get<platform::Sky>())) return *s;
-  return e.AddService<platform::Sky>(std::make_unique<SkyService>(e));
+  auto& s = e.AddService<platform::Sky>(std::make_unique<SkyService>(e));
+  // Components enabled before the service existed join now.
+  for (auto* c : e.FindObjectsOfType<platform::SkyCore>())
+    if (c->isActiveAndEnabled()) s.Add(c);
+  return s;
 }
 
 }  // namespace mm

@@ -24,7 +24,8 @@ class SkyService final : public Service, public platform::Sky {
   std::vector<Ref<platform::SkyCore>> cores_;
 };
 
-// Adds the sky service to an engine (once).
+// Adds the sky service to an engine (once; a second call returns the first). Components
+// already enabled join it.
 SkyService& InstallSky(Engine& e);
 
 }  // namespace mm

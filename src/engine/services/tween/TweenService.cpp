@@ -37,7 +37,11 @@ void TweenService::Update(float dt) {
 
 TweenService& InstallTween(Engine& e) {
   if (auto* s = dynamic_cast<TweenService*>(e.Get<platform::Tweens>())) return *s;
-  return e.AddService<platform::Tweens>(std::make_unique<TweenService>(e));
+  auto& s = e.AddService<platform::Tweens>(std::make_unique<TweenService>(e));
+  // Components enabled before the service existed join now.
+  for (auto* c : e.FindObjectsOfType<platform::TweenAnimation>())
+    if (c->isActiveAndEnabled()) s.Add(c);
+  return s;
 }
 
 }  // namespace mm

@@ -28,7 +28,8 @@ class TweenService final : public Service, public platform::Tweens {
   std::vector<Ref<platform::TweenAnimation>> animations_;
 };
 
-// Adds the tween service to an engine (once).
+// Adds the tween service to an engine (once; a second call returns the first). Components
+// already enabled join it.
 TweenService& InstallTween(Engine& e);
 
 }  // namespace mm
