@@ -420,6 +420,38 @@ TEST(FileStoreTest, UnwritableFolderFailsTheSaveAndKeepsTheOldFile) {
   EXPECT_EQ(ListNames(dir.path()), std::vector<std::string>{"settings.dat"});
 }
 
+TEST(FileStoreTest, DamagedFileThatCannotBeMovedAsideIsNeverSavedOver) {
+  TempDir dir;
+  Fixture f(dir);
+  WriteBytes(f.path, "precious but not ours");
+  const bool root = ::geteuid() == 0;
+  ::chmod(f.path.c_str(), 0644);
+  ::chmod(dir.path().c_str(), root ? 0755 : 0555);
+  std::string failure = test::RunInChild([&]() -> std::string {
+    if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return "cannot drop root";
+    Fixture g(dir);
+    FileStore s = g.Open();
+    if (s.Load() != FileStore::LoadResult::Damaged) return "not reported as damaged";
+    if (g.lines.size() != 1) return "expected one log line";
+    if (g.lines[0].find("could not be moved aside") == std::string::npos)
+      return "line does not say it stayed: " + g.lines[0];
+    if (!s.keptAsidePath().empty()) return "claims a kept file";
+    s.SetInt("a", 1);
+    if (s.Save()) return "saved over the damaged file";
+    if (g.lines.size() != 2 || g.lines[1].find("moved aside") == std::string::npos)
+      return "save failure not explained";
+    return "";
+  });
+  ::chmod(dir.path().c_str(), 0700);
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(ReadBytes(f.path), "precious but not ours");
+
+  // With the folder writable again it is kept aside as usual.
+  FileStore s = f.Open();
+  EXPECT_EQ(s.Load(), FileStore::LoadResult::Damaged);
+  EXPECT_EQ(ReadBytes(s.keptAsidePath()), "precious but not ours");
+}
+
 TEST(FileStoreTest, DiskFullFailsTheSaveAndLeavesNoTemporaryFile) {
   TempDir dir;
   Fixture f(dir);
