@@ -236,7 +236,8 @@ FileStore::LoadResult FileStore::Load() {
   keptAside_.clear();
 
   std::string why;
-  int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking so that a FIFO in the file's place cannot hang start-up.
+  int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return LoadResult::Missing;
     why = "unreadable (" + ErrnoText(errno) + ")";

@@ -384,6 +384,16 @@ TEST(FileStoreTest, FolderInPlaceOfTheFileIsKeptAside) {
   EXPECT_TRUE(s.Save());
 }
 
+TEST(FileStoreTest, FifoInPlaceOfTheFileDoesNotHang) {
+  TempDir dir;
+  Fixture f(dir);
+  ASSERT_EQ(::mkfifo(f.path.c_str(), 0600), 0);
+  FileStore s = f.Open();
+  EXPECT_EQ(s.Load(), FileStore::LoadResult::Damaged);
+  ASSERT_EQ(f.lines.size(), 1u);
+  EXPECT_NE(f.lines[0].find("not a regular file"), std::string::npos) << f.lines[0];
+}
+
 // The folder is read-only to the store: as root the check runs as "nobody", since root
 // writes anywhere.
 TEST(FileStoreTest, UnwritableFolderFailsTheSaveAndKeepsTheOldFile) {
