@@ -145,8 +145,10 @@ TranslationService& InstallTranslation(Engine& engine, const TranslationOptions&
         LanguageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
   std::string dir = options.assetDir.empty() ? "." : options.assetDir;
   std::string error;
-  if (!t.LoadFile(dir + "/translations.csv", &error))
+  if (!t.LoadFile(dir + "/translations.csv", &error)) {
     engine.log().Error("Translation: " + error + "; terms are shown untranslated");
+    return t;
+  }
   if (!t.SetLanguage(language) && !options.language.empty())
     engine.log().Error("Translation: no language \"" + language + "\" in the table");
   return t;
