@@ -122,7 +122,7 @@ void LocalAds::BuildPanel(int adType) {
 
 void LocalAds::Update(float) {
   clock_ += engine_.time().unscaledDeltaTime;
-  if (initStarted_ && !initialized_ && clock_ + 1e-9 >= initDue_) {
+  if (initStarted_ && !initialized_ && clock_ + 1e-5 >= initDue_) {
     initialized_ = true;
     auto handlers = handlers_;
     for (auto& h : handlers) {
@@ -143,7 +143,7 @@ void LocalAds::Update(float) {
                   handlers_.end());
   std::uniform_real_distribution<double> draw(0.0, 1.0);
   for (auto it = requests_.begin(); it != requests_.end();) {
-    if (clock_ + 1e-9 < it->due) {
+    if (clock_ + 1e-5 < it->due) {
       ++it;
       continue;
     }

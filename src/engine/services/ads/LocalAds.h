@@ -30,7 +30,7 @@ class LocalAds : public Service, public platform::Ads {
 
   void Initialize(std::string_view appKey, int adTypes) override;
   bool IsInitialized() const override { return initialized_; }
-  int AddInitializedHandler(std::function<void()> handler, const Object* owner) override;
+  int AddInitializedHandler(std::function<void()> handler, const Object* owner = nullptr) override;
   void RemoveInitializedHandler(int id) override;
   void Preload(int adTypes) override;
   bool IsLoaded(int adTypes) const override;
