@@ -1,0 +1,18 @@
+#pragma once
+// A passive label with the stored kilometres, read once when it appears.
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "platform/Ui.h"
+
+namespace mm {
+
+class DistanceDisplay : public Component {
+ public:
+  Ref<platform::Text> distanceText;  // must be set
+
+ protected:
+  // Engine, once when the label is live: shows the stored distance (0 when none).
+  void OnCreate() override;
+};
+
+}  // namespace mm

@@ -1,0 +1,52 @@
+#include "car/FuelSystems.h"
+
+#include "car/CarShared.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+namespace mm {
+
+void FuelSystems::OnCreate() {
+  carController_ = gameObject().GetComponent<platform::VehicleController>();
+  LoadFuel();
+}
+
+void FuelSystems::Update() {
+  if (auto* car = carController_.get()) {
+    float ratio = car->fuelLevel / car->fuelTankCapacity;
+    car::ShowGauge(ratio, fuelImage.get(), fuelIndicator.get(), fuelNeedle.get(), fullTankX,
+                   emptyTankX, normalColor, warningColor);
+  }
+  saveTimer_ += engine().deltaTime();
+  if (saveTimer_ >= SAVE_INTERVAL) {
+    SaveFuel();
+    saveTimer_ = 0;
+  }
+}
+
+void FuelSystems::OnDisable() {
+  // At quit the level was saved a moment ago by OnApplicationQuit.
+  if (!engine().quitting()) SaveFuel();
+}
+
+void FuelSystems::OnApplicationQuit() {
+  SaveFuel();
+}
+
+bool FuelSystems::HasFuel() const {
+  auto* car = carController_.get();
+  return car && car->fuelLevel > 0;
+}
+
+void FuelSystems::LoadFuel() {
+  auto* car = carController_.get();
+  if (!car) return;
+  // Applied as stored, unclamped: the controller's own fuel step brings it back into range.
+  if (auto stored = car::LoadStoredFloat(engine(), FUEL_KEY)) car->fuelLevel = *stored;
+}
+
+void FuelSystems::SaveFuel() {
+  if (auto* car = carController_.get()) car::SaveStoredFloat(engine(), FUEL_KEY, car->fuelLevel);
+}
+
+}  // namespace mm
