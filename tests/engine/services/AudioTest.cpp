@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "engine/services/audio/AudioMixer.h"
@@ -200,6 +202,28 @@ TEST_F(AudioTest, ListenerVolumeScalesOutputAndIsClamped) {
   EXPECT_FLOAT_EQ(mixer.listenerVolume(), 1);
   mixer.SetListenerVolume(-1);
   EXPECT_FLOAT_EQ(mixer.listenerVolume(), 0);
+}
+
+// The sound card's thread pulls while the game renders: every rendered frame comes out once,
+// in order, and nothing more.
+TEST_F(AudioTest, SoundCardThreadPullsWhatTheGameRendered) {
+  mixer.SetMaxBufferedSeconds(10);
+  AudioSource& s = Source();
+  s.clip = AudioClip::Tone("ramp", 100, 5, 0.5f);
+  s.loop = true;
+  s.Play();
+  std::atomic<bool> done{false};
+  long long pulled = 0;
+  std::thread card([&] {
+    std::vector<float> buf(256 * 2);
+    while (!done.load()) pulled += mixer.Mix(buf.data(), 256);
+    pulled += mixer.Mix(buf.data(), 256);
+  });
+  Run(2);
+  done = true;
+  card.join();
+  pulled += mixer.bufferedFrames();
+  EXPECT_EQ(pulled, 2 * 48000);
 }
 
 TEST_F(AudioTest, MixPadsWithSilenceWhenNothingIsQueued) {

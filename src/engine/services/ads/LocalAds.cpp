@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/services/ui/UiBuild.h"
 #include "platform/Ui.h"
 
 namespace mm {
@@ -89,34 +90,14 @@ void LocalAds::CloseAdvert() {
 void LocalAds::BuildPanel(int adType) {
   using namespace platform;
   GameObject& root = engine_.CreateObject("Advertisement");
-  auto& canvas = root.AddComponent<Canvas>();
-  canvas.sortingOrder = 30000;  // above every game canvas
-  auto& back = root.AddComponent<Image>();
-  back.color = Color(0.04f, 0.04f, 0.06f, 0.97f);  // takes every tap meant for what lies below
-
-  GameObject& title = engine_.CreateObject("Title", &root.transform());
-  title.AddComponent<RectTransform>().SetStretch(80, 200, 80, 200);
-  auto& text = title.AddComponent<Text>();
-  text.text = adType == AdType::RewardedVideo ? "Rewarded video" : "Advertisement";
-  text.fontSize = 64;
-  text.alignment = TextAnchor::MiddleCenter;
-  text.color = Color::white();
-
-  GameObject& close = engine_.CreateObject("Close", &root.transform());
-  close.AddComponent<RectTransform>().SetAnchored({1, 1}, {-60, -60}, {80, 80});
-  auto& closeImage = close.AddComponent<Image>();
-  closeImage.color = Color(0.85f, 0.85f, 0.85f, 1);
-  auto& button = close.AddComponent<Button>();
-  button.targetGraphic = &closeImage;
-  button.onClick.AddListener([this] { CloseAdvert(); });
-  GameObject& cross = engine_.CreateObject("Label", &close.transform());
-  cross.AddComponent<RectTransform>().SetStretch();
-  auto& x = cross.AddComponent<Text>();
-  x.text = "X";
-  x.fontSize = 48;
-  x.alignment = TextAnchor::MiddleCenter;
-  x.color = Color::black();
-
+  root.layer = Layers::UI;
+  ui::MakeCanvas(root, 30000);                            // above every game canvas
+  ui::AddPanel(root, Color(0.04f, 0.04f, 0.06f, 0.97f));  // takes every tap meant for below
+  ui::AddLabel(ui::StretchedChild(root, "Title", 80, 200, 80, 200),
+               adType == AdType::RewardedVideo ? "Rewarded video" : "Advertisement", 64);
+  Button& close = ui::AddButton(ui::Child(root, "Close", {1, 1}, {-60, -60}, {80, 80}), "X",
+                                Color(0.85f, 0.85f, 0.85f, 1), 48);
+  close.onClick.AddListener([this] { CloseAdvert(); });
   panel_ = &root;
 }
 
