@@ -83,8 +83,6 @@ class AudioSource : public Component {
   int oneShotCount() const { return static_cast<int>(oneShots_.size()); }
 
  protected:
-  // Engine: once, when the object is first active in a loaded scene.
-  void OnCreate() override;
   // Engine: each time the source becomes active and enabled; registers it with the mixer.
   void OnEnable() override;
   // Engine: each time the source stops being active and enabled; stops it.

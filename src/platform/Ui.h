@@ -194,8 +194,9 @@ class Selectable : public Component {
   virtual void OnDrag(const PointerEvent&) {}
   virtual void OnPointerUp(const PointerEvent&) {}
   virtual void OnClick() {}
-  // Engine: a press in progress ends when the element is hidden.
+  // Engine: a press in progress ends when the element is hidden or disabled.
   void OnDisable() override;
+  // A press that ended without its pointer coming up (the element was hidden).
   virtual void OnRelease() {}
 
  private:
@@ -226,6 +227,8 @@ class Toggle : public Selectable {
  protected:
   // A tap flips the state.
   void OnClick() override { SetIsOn(!isOn_); }
+  // Engine: when shown; the check mark catches up with a state set before it was linked.
+  void OnEnable() override;
 
  private:
   bool isOn_ = false;
@@ -253,6 +256,8 @@ class Slider : public Selectable {
  protected:
   void OnPointerDown(const PointerEvent& e) override;
   void OnDrag(const PointerEvent& e) override;
+  // Engine: when shown; the fill and handle catch up with the value.
+  void OnEnable() override { RefreshVisuals(); }
 
  private:
   void SetFromPointer(const PointerEvent& e);

@@ -62,8 +62,6 @@ void AudioSource::SetTime(float seconds) {
   position_ = static_cast<double>(seconds) * clip->sampleRate;
 }
 
-void AudioSource::OnCreate() {}
-
 void AudioSource::OnEnable() {
   if (playOnAwake && clip) Play();
 }

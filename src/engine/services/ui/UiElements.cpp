@@ -125,6 +125,10 @@ void Toggle::SetIsOnWithoutNotify(bool on) {
   if (Graphic* g = graphic.get()) g->SetEnabled(on);
 }
 
+void Toggle::OnEnable() {
+  if (Graphic* g = graphic.get()) g->SetEnabled(isOn_);
+}
+
 float Slider::normalizedValue() const {
   if (maxValue == minValue) return 0;
   return std::clamp((value_ - minValue) / (maxValue - minValue), 0.0f, 1.0f);
