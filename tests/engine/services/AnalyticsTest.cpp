@@ -184,5 +184,14 @@ TEST(AnalyticsTest, FullDiskLogsOneLine) {
   EXPECT_EQ(a.writtenCount(), 0);
 }
 
+TEST(AnalyticsTest, NoDataDirectoryRecordsNothingAndLogsOnce) {
+  test::TestEngine t;
+  auto& a = InstallAnalytics(t.engine, {"", "1", "a.jsonl"});
+  a.Initialize();
+  a.NewDesignEvent("test_event");
+  EXPECT_EQ(t.logLines.size(), 1u);
+  EXPECT_EQ(a.writtenCount(), 0);
+}
+
 }  // namespace
 }  // namespace mm

@@ -83,8 +83,7 @@ FileAnalytics::~FileAnalytics() {
 }
 
 std::string FileAnalytics::filePath() const {
-  std::string dir = settings_.dataDir.empty() ? "." : settings_.dataDir;
-  return dir + "/" + settings_.fileName;
+  return settings_.dataDir + "/" + settings_.fileName;
 }
 
 void FileAnalytics::Fail(const std::string& why) {
@@ -95,10 +94,12 @@ void FileAnalytics::Fail(const std::string& why) {
 void FileAnalytics::Initialize() {
   if (initialized_) return;
   initialized_ = true;
-  if (!settings_.dataDir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(settings_.dataDir, ec);
+  if (settings_.dataDir.empty()) {
+    Fail("no data directory");
+    return;
   }
+  std::error_code ec;
+  std::filesystem::create_directories(settings_.dataDir, ec);
   const std::string path = filePath();
   fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) {

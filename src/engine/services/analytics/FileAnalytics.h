@@ -15,7 +15,7 @@
 namespace mm {
 
 struct AnalyticsSettings {
-  std::string dataDir;  // created when missing
+  std::string dataDir;  // created when missing; empty: nothing is recorded
   std::string gameVersion = "0.1.0";
   std::string fileName = "analytics.jsonl";
 };
