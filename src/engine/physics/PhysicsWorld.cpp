@@ -1,0 +1,905 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/VehicleImpl.h"
+#include "platform/Vehicle.h"
+
+namespace mm::platform {
+
+namespace {
+
+// Keeps Bullet from making contact pairs nobody needs: static or kinematic objects among
+// themselves, triggers, and layers the matrix keeps apart.
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
+    auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
+    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+    return a->hasContactResponse() && b->hasContactResponse();
+  }
+};
+
+Vector3 Abs(Vector3 v) {
+  return {std::abs(v.x), std::abs(v.y), std::abs(v.z)};
+}
+
+float ShapeVolume(const Collider::Impl& c) {
+  switch (c.kind) {
+    case Collider::Impl::Box:
+      return 8 * c.halfExtents.x() * c.halfExtents.y() * c.halfExtents.z();
+    case Collider::Impl::Sphere:
+      return 4.0f / 3.0f * kPi * c.radius * c.radius * c.radius;
+    case Collider::Impl::Capsule:
+      return kPi * c.radius * c.radius * (2 * c.halfSegment + 4.0f / 3.0f * c.radius);
+    case Collider::Impl::Mesh:
+      return 0;
+  }
+  return 0;
+}
+
+bool NearlySame(const btTransform& a, const btTransform& b) {
+  if ((a.getOrigin() - b.getOrigin()).length2() > 1e-12f) return false;
+  const btQuaternion qa = a.getRotation(), qb = b.getRotation();
+  return std::abs(std::abs(qa.dot(qb)) - 1) < 1e-7f;
+}
+
+}  // namespace
+
+btTransform Collider::Impl::WorldFrame() const {
+  if (body) return body->body->getWorldTransform() * local;
+  return object ? object->getWorldTransform() : btTransform::getIdentity();
+}
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
+  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                     solver_.get(), config_.get());
+  world_->setGravity(ToBt(gravity_));
+  // Static objects get their bounds updated when they move, not every step.
+  world_->setForceUpdateAllAabbs(false);
+  pairFilter_ = std::make_unique<PairFilter>();
+  world_->getPairCache()->setOverlapFilterCallback(pairFilter_.get());
+  for (unsigned& m : matrix_) m = Layers::All;
+  engine_.AddTransformObserver(this);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  engine_.RemoveTransformObserver(this);
+  for (VehicleController* v : vehicles_)
+    if (v->impl_) v->impl_->Destroy();
+  vehicles_.clear();
+  for (auto& b : bodies_) {
+    RemoveBodyFromWorld(*b);
+    b->rb->impl_ = nullptr;
+  }
+  for (auto& c : colliders_) {
+    if (c->object) world_->removeCollisionObject(c->object.get());
+    c->collider->impl_ = nullptr;
+  }
+}
+
+Collider::Impl* PhysicsWorld::AsCollider(const btCollisionObject* o) {
+  return o->getUserIndex() == kStandaloneCollider
+             ? static_cast<Collider::Impl*>(o->getUserPointer())
+             : nullptr;
+}
+Rigidbody::Impl* PhysicsWorld::AsBody(const btCollisionObject* o) {
+  return o->getUserIndex() == kBody ? static_cast<Rigidbody::Impl*>(o->getUserPointer()) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Layers
+
+void PhysicsWorld::SetGravity(Vector3 g) {
+  gravity_ = g;
+  world_->setGravity(ToBt(g));
+  for (auto& b : bodies_) {
+    if (!b->body) continue;
+    b->body->setGravity(b->rb->useGravity() ? ToBt(g) : btVector3(0, 0, 0));
+    b->body->activate(true);
+  }
+}
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+  if (a < 0 || b < 0 || a >= Layers::Count || b >= Layers::Count) return;
+  if (LayersCollide(a, b) == collide) return;
+  if (collide) {
+    matrix_[a] |= Layers::Bit(b);
+    matrix_[b] |= Layers::Bit(a);
+  } else {
+    matrix_[a] &= ~Layers::Bit(b);
+    matrix_[b] &= ~Layers::Bit(a);
+  }
+  // Pairs are decided when objects meet the broad phase: rejoin those on the two layers.
+  for (auto& c : colliders_)
+    if (c->cachedLayer == a || c->cachedLayer == b) c->cachedLayer = -1;
+  for (auto& bd : bodies_)
+    if (bd->cachedLayer == a || bd->cachedLayer == b) bd->cachedLayer = -1;
+  RefreshLayers();
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+  if (a < 0 || b < 0 || a >= Layers::Count || b >= Layers::Count) return false;
+  return (matrix_[a] & Layers::Bit(b)) != 0;
+}
+
+unsigned PhysicsWorld::CollisionMask(int layer) const {
+  return layer >= 0 && layer < Layers::Count ? matrix_[layer] : 0u;
+}
+
+void PhysicsWorld::RefreshLayers() {
+  for (auto& c : colliders_) {
+    const int layer = c->collider->gameObject().layer;
+    if (layer == c->cachedLayer) continue;
+    c->cachedLayer = layer;
+    if (c->object && c->object->getBroadphaseHandle()) {
+      world_->removeCollisionObject(c->object.get());
+      world_->addCollisionObject(c->object.get(), GroupOf(layer), MaskOf(layer));
+    }
+  }
+  for (auto& b : bodies_) {
+    const int layer = b->rb->gameObject().layer;
+    if (layer == b->cachedLayer) continue;
+    b->cachedLayer = layer;
+    if (b->inWorld) {
+      RemoveBodyFromWorld(*b);
+      AddBodyToWorld(*b);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Registration
+
+void PhysicsWorld::WatchTransform(Transform& t, Collider::Impl* c, Rigidbody::Impl* b) {
+  auto& w = watches_[&t];
+  if (c) w.colliders.push_back(c);
+  if (b) w.body = b;
+  t.AddObserver();
+}
+
+void PhysicsWorld::UnwatchTransform(Transform& t, Collider::Impl* c, Rigidbody::Impl* b) {
+  auto it = watches_.find(&t);
+  if (it == watches_.end()) return;
+  auto& w = it->second;
+  if (c)
+    w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), c), w.colliders.end());
+  if (b && w.body == b) w.body = nullptr;
+  if (w.colliders.empty() && !w.body) watches_.erase(it);
+  t.RemoveObserver();
+}
+
+void PhysicsWorld::Queue(Collider::Impl* c) {
+  if (c->queued || c->dead) return;
+  c->queued = true;
+  dirtyColliders_.push_back(c);
+}
+
+void PhysicsWorld::Queue(Rigidbody::Impl* b) {
+  if (b->queued || b->dead) return;
+  b->queued = true;
+  dirtyBodies_.push_back(b);
+}
+
+void PhysicsWorld::Register(Collider& c) {
+  if (c.impl_) return;
+  auto impl = std::make_unique<Collider::Impl>();
+  impl->world = this;
+  impl->collider = &c;
+  impl->seq = nextSeq_++;
+  if (dynamic_cast<BoxCollider*>(&c))
+    impl->kind = Collider::Impl::Box;
+  else if (dynamic_cast<SphereCollider*>(&c))
+    impl->kind = Collider::Impl::Sphere;
+  else if (dynamic_cast<CapsuleCollider*>(&c))
+    impl->kind = Collider::Impl::Capsule;
+  else
+    impl->kind = Collider::Impl::Mesh;
+  impl->cachedLayer = c.gameObject().layer;
+  impl->slot = colliders_.size();
+  c.impl_ = impl.get();
+  if (impl->kind == Collider::Impl::Mesh) meshColliders_.push_back(impl.get());
+  WatchTransform(c.transform(), impl.get(), nullptr);
+  Queue(impl.get());
+  colliders_.push_back(std::move(impl));
+}
+
+void PhysicsWorld::Unregister(Collider& c) {
+  Collider::Impl* impl = c.impl_;
+  if (!impl) return;
+  Detach(*impl);
+  UnwatchTransform(c.transform(), impl, nullptr);
+  if (impl->kind == Collider::Impl::Mesh)
+    meshColliders_.erase(std::remove(meshColliders_.begin(), meshColliders_.end(), impl),
+                         meshColliders_.end());
+  impl->dead = true;
+  c.impl_ = nullptr;
+  // Kept until the next sync: lists may still point at it.
+  const size_t slot = impl->slot;
+  deadColliders_.push_back(std::move(colliders_[slot]));
+  colliders_[slot] = std::move(colliders_.back());
+  colliders_.pop_back();
+  if (slot < colliders_.size()) colliders_[slot]->slot = slot;
+}
+
+void PhysicsWorld::ShapeChanged(Collider& c) {
+  if (!c.impl_) return;
+  c.impl_->shapeDirty = true;
+  Queue(c.impl_);
+}
+
+void PhysicsWorld::SurfaceChanged(Collider& c) {
+  Collider::Impl* impl = c.impl_;
+  if (!impl) return;
+  if (impl->object) {
+    impl->object->setFriction(c.friction());
+    impl->object->setRestitution(c.bounciness());
+  } else if (impl->body) {
+    impl->body->compoundDirty = true;
+    Queue(impl->body);
+  }
+}
+
+void PhysicsWorld::Register(Rigidbody& rb) {
+  if (rb.impl_) return;
+  auto impl = std::make_unique<Rigidbody::Impl>();
+  impl->world = this;
+  impl->rb = &rb;
+  impl->seq = nextSeq_++;
+  impl->compound = std::make_unique<btCompoundShape>();
+  btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr, impl->compound.get());
+  impl->body = std::make_unique<btRigidBody>(info);
+  impl->body->setUserIndex(kBody);
+  impl->body->setUserPointer(impl.get());
+  impl->cachedLayer = rb.gameObject().layer;
+  impl->slot = bodies_.size();
+  rb.impl_ = impl.get();
+  WatchTransform(rb.transform(), nullptr, impl.get());
+  Queue(impl.get());
+  Rigidbody::Impl* raw = impl.get();
+  bodies_.push_back(std::move(impl));
+  // Colliders below it may belong to it from now on.
+  for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>(true))
+    if (c->impl_) Queue(c->impl_);
+  (void)raw;
+}
+
+void PhysicsWorld::Unregister(Rigidbody& rb) {
+  Rigidbody::Impl* impl = rb.impl_;
+  if (!impl) return;
+  for (VehicleController* v : vehicles_)
+    if (v->impl_ && v->impl_->chassis == impl->body.get()) v->impl_->Destroy();
+  if (impl->inWorld && !rb.isKinematic()) {
+    rb.pendingVelocity_ = ToMm(impl->body->getLinearVelocity());
+    rb.pendingAngularVelocity_ = ToMm(impl->body->getAngularVelocity());
+  }
+  RemoveBodyFromWorld(*impl);
+  for (Collider::Impl* m : impl->members) {
+    m->body = nullptr;
+    Queue(m);  // stands alone or joins a body above at the next sync
+  }
+  impl->members.clear();
+  while (impl->compound->getNumChildShapes() > 0)
+    impl->compound->removeChildShapeByIndex(impl->compound->getNumChildShapes() - 1);
+  UnwatchTransform(rb.transform(), nullptr, impl);
+  impl->dead = true;
+  rb.impl_ = nullptr;
+  const size_t slot = impl->slot;
+  deadBodies_.push_back(std::move(bodies_[slot]));
+  bodies_[slot] = std::move(bodies_.back());
+  bodies_.pop_back();
+  if (slot < bodies_.size()) bodies_[slot]->slot = slot;
+}
+
+void PhysicsWorld::BodySettingsChanged(Rigidbody& rb) {
+  if (!rb.impl_) return;
+  rb.impl_->settingsDirty = true;
+  Queue(rb.impl_);
+}
+
+void PhysicsWorld::BodyMoveRequested(Rigidbody& rb) {
+  if (rb.impl_) Queue(rb.impl_);
+}
+
+void PhysicsWorld::Register(VehicleController& v) {
+  if (std::find(vehicles_.begin(), vehicles_.end(), &v) == vehicles_.end()) vehicles_.push_back(&v);
+}
+
+void PhysicsWorld::Unregister(VehicleController& v) {
+  if (v.impl_) v.impl_->Destroy();
+  vehicles_.erase(std::remove(vehicles_.begin(), vehicles_.end(), &v), vehicles_.end());
+}
+
+btRigidBody* PhysicsWorld::BulletBody(Rigidbody& rb) {
+  Sync();
+  return rb.impl_ && rb.impl_->inWorld ? rb.impl_->body.get() : nullptr;
+}
+
+void PhysicsWorld::OnTransformChanged(Transform& t) {
+  auto it = watches_.find(&t);
+  if (it == watches_.end()) return;
+  auto& w = it->second;
+  // Poses that a step writes back are already the world's.
+  if (w.body && !(inWriteBack_ && w.body->writingBack)) {
+    w.body->poseDirty = true;
+    Queue(w.body);
+  }
+  for (Collider::Impl* c : w.colliders) {
+    if (inWriteBack_ && c->body && c->body->writingBack) continue;
+    Queue(c);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Shapes and placement
+
+Rigidbody::Impl* PhysicsWorld::FindOwner(const Collider::Impl& c) const {
+  if (c.kind == Collider::Impl::Mesh || c.collider->isTrigger()) return nullptr;
+  for (const GameObject* o = &c.collider->gameObject(); o; o = o->parentObject())
+    for (Rigidbody* rb : o->GetComponents<Rigidbody>())
+      if (rb->impl_ && !rb->impl_->dead) return rb->impl_;
+  return nullptr;
+}
+
+void PhysicsWorld::BuildShape(Collider::Impl& c) {
+  c.shapeDirty = false;
+  const Transform& t = c.collider->transform();
+  const Vector3 s = Abs(t.lossyScale());
+  c.bakedScale = s;
+  std::unique_ptr<btCollisionShape> shape;
+  switch (c.kind) {
+    case Collider::Impl::Box: {
+      auto& box = static_cast<BoxCollider&>(*c.collider);
+      const Vector3 he = Abs(Vector3::Scale(box.size(), s)) * 0.5f;
+      c.halfExtents =
+          btVector3(std::max(he.x, 1e-4f), std::max(he.y, 1e-4f), std::max(he.z, 1e-4f));
+      auto b = std::make_unique<btBoxShape>(c.halfExtents);
+      // Bullet rounds box edges by the margin; keep it small against the box.
+      const float minHalf = std::min({c.halfExtents.x(), c.halfExtents.y(), c.halfExtents.z()});
+      b->setMargin(std::min(0.04f, 0.2f * minHalf));
+      shape = std::move(b);
+      break;
+    }
+    case Collider::Impl::Sphere: {
+      auto& sp = static_cast<SphereCollider&>(*c.collider);
+      c.radius = std::max(std::abs(sp.radius()) * std::max({s.x, s.y, s.z}), 1e-4f);
+      shape = std::make_unique<btSphereShape>(c.radius);
+      break;
+    }
+    case Collider::Impl::Capsule: {
+      auto& cap = static_cast<CapsuleCollider&>(*c.collider);
+      const int a = static_cast<int>(cap.axis());
+      const float sa = a == 0 ? s.x : a == 1 ? s.y : s.z;
+      const float so = a == 0   ? std::max(s.y, s.z)
+                       : a == 1 ? std::max(s.x, s.z)
+                                : std::max(s.x, s.y);
+      c.axis = a;
+      c.radius = std::max(std::abs(cap.radius()) * so, 1e-4f);
+      c.halfSegment = std::max(0.0f, std::abs(cap.height()) * sa * 0.5f - c.radius);
+      const float h = 2 * c.halfSegment;
+      if (a == 0)
+        shape = std::make_unique<btCapsuleShapeX>(c.radius, h);
+      else if (a == 2)
+        shape = std::make_unique<btCapsuleShapeZ>(c.radius, h);
+      else
+        shape = std::make_unique<btCapsuleShape>(c.radius, h);
+      break;
+    }
+    case Collider::Impl::Mesh: {
+      auto& mc = static_cast<MeshCollider&>(*c.collider);
+      const Mesh* m = mc.mesh().get();
+      c.meshPtr = m;
+      c.meshVersion = m ? m->version : 0;
+      c.vertices.clear();
+      c.indices.clear();
+      if (m) {
+        c.vertices.reserve(m->vertices.size() * 3);
+        for (const Vector3& v : m->vertices) {
+          c.vertices.push_back(v.x * s.x);
+          c.vertices.push_back(v.y * s.y);
+          c.vertices.push_back(v.z * s.z);
+        }
+        const size_t n = m->vertices.size();
+        for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
+          const auto a = m->indices[i], b = m->indices[i + 1], d = m->indices[i + 2];
+          if (a >= n || b >= n || d >= n) continue;  // a broken triangle is skipped
+          c.indices.push_back(static_cast<int>(a));
+          c.indices.push_back(static_cast<int>(b));
+          c.indices.push_back(static_cast<int>(d));
+        }
+      }
+      c.meshInterface.reset();
+      if (!c.indices.empty()) {
+        c.meshInterface = std::make_unique<btTriangleIndexVertexArray>(
+            static_cast<int>(c.indices.size() / 3), c.indices.data(),
+            static_cast<int>(3 * sizeof(int)), static_cast<int>(c.vertices.size() / 3),
+            c.vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
+        shape = std::make_unique<btBvhTriangleMeshShape>(c.meshInterface.get(), true);
+      }
+      break;
+    }
+  }
+  if (shape) shape->setUserPointer(&c);
+  // The old shape goes only after nothing in Bullet points at it (see Detach).
+  c.shape = std::move(shape);
+}
+
+btTransform PhysicsWorld::ShapeFrameFromTransform(const Collider::Impl& c) const {
+  const Transform& t = c.collider->transform();
+  Vector3 center = Vector3::zero();
+  switch (c.kind) {
+    case Collider::Impl::Box:
+      center = static_cast<const BoxCollider&>(*c.collider).center();
+      break;
+    case Collider::Impl::Sphere:
+      center = static_cast<const SphereCollider&>(*c.collider).center();
+      break;
+    case Collider::Impl::Capsule:
+      center = static_cast<const CapsuleCollider&>(*c.collider).center();
+      break;
+    case Collider::Impl::Mesh:
+      break;
+  }
+  return ToBt(t.TransformPoint(center), t.rotation());
+}
+
+btTransform PhysicsWorld::BodyFrameFromTransform(const Rigidbody::Impl& b) const {
+  const Transform& t = b.rb->transform();
+  const Quaternion q = t.rotation();
+  return ToBt(t.position() + q * ToMm(b.comLocal), q);
+}
+
+void PhysicsWorld::Detach(Collider::Impl& c) {
+  if (c.body) {
+    Rigidbody::Impl* b = c.body;
+    if (c.shape) b->compound->removeChildShape(c.shape.get());
+    b->members.erase(std::remove(b->members.begin(), b->members.end(), &c), b->members.end());
+    b->compoundDirty = true;
+    Queue(b);
+    c.body = nullptr;
+  }
+  if (c.object) {
+    btVector3 mn, mx;
+    const bool inWorld = c.object->getBroadphaseHandle() != nullptr;
+    if (inWorld) {
+      c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), mn, mx);
+      world_->removeCollisionObject(c.object.get());
+      WakeNear(mn, mx);  // whatever rested on it falls
+    }
+    c.object.reset();
+  }
+}
+
+void PhysicsWorld::AttachStandalone(Collider::Impl& c) {
+  if (!c.shape) return;
+  auto o = std::make_unique<btCollisionObject>();
+  o->setCollisionShape(c.shape.get());
+  o->setUserIndex(kStandaloneCollider);
+  o->setUserPointer(&c);
+  int flags = btCollisionObject::CF_STATIC_OBJECT;
+  if (c.collider->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  o->setCollisionFlags(flags);
+  o->setFriction(c.collider->friction());
+  o->setRestitution(c.collider->bounciness());
+  o->setWorldTransform(ShapeFrameFromTransform(c));
+  c.local = btTransform::getIdentity();
+  c.cachedLayer = c.collider->gameObject().layer;
+  c.object = std::move(o);
+  world_->addCollisionObject(c.object.get(), GroupOf(c.cachedLayer), MaskOf(c.cachedLayer));
+  btVector3 mn, mx;
+  c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), mn, mx);
+  WakeNear(mn, mx);
+}
+
+void PhysicsWorld::PlaceStandalone(Collider::Impl& c) {
+  if (!c.object) return;
+  const btTransform f = ShapeFrameFromTransform(c);
+  if (NearlySame(f, c.object->getWorldTransform())) return;
+  btVector3 mn, mx;
+  c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), mn, mx);
+  WakeNear(mn, mx);
+  c.object->setWorldTransform(f);
+  world_->updateSingleAabb(c.object.get());
+  c.object->getCollisionShape()->getAabb(f, mn, mx);
+  WakeNear(mn, mx);
+}
+
+void PhysicsWorld::WakeNear(const btVector3& mn, const btVector3& mx) {
+  struct Waker : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* p) override {
+      auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+      if (!o->isStaticOrKinematicObject() && !o->isActive()) o->activate(true);
+      return true;
+    }
+  } waker;
+  broadphase_->aabbTest(mn, mx, waker);
+}
+
+void PhysicsWorld::ApplyBodySettings(Rigidbody::Impl& b) {
+  b.settingsDirty = false;
+  Rigidbody& rb = *b.rb;
+  btRigidBody& body = *b.body;
+  const bool wasIn = b.inWorld;
+  if (wasIn) RemoveBodyFromWorld(b);
+  int flags = body.getCollisionFlags() &
+              ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  if (rb.isKinematic()) {
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    body.setCollisionFlags(flags);
+    body.setMassProps(0, btVector3(0, 0, 0));
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    body.setCollisionFlags(flags);
+    btVector3 inertia(0, 0, 0);
+    if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(rb.mass(), inertia);
+    // A body without colliders turns like a small ball rather than not at all.
+    if (inertia.isZero()) inertia = btVector3(1, 1, 1) * (0.4f * rb.mass() * 0.01f);
+    body.setMassProps(rb.mass(), inertia);
+    body.forceActivationState(b.neverSleep ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+  }
+  body.updateInertiaTensor();
+  const btScalar lin = 1 - std::exp(-std::max(0.0f, rb.drag()));
+  const btScalar ang = 1 - std::exp(-std::max(0.0f, rb.angularDrag()));
+  body.setDamping(lin, ang);
+  body.setAngularFactor(rb.freezeRotation() ? 0.0f : 1.0f);
+  if (rb.useGravity())
+    body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+  else
+    body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  if (wasIn) AddBodyToWorld(b);
+}
+
+void PhysicsWorld::AddBodyToWorld(Rigidbody::Impl& b) {
+  if (b.inWorld) return;
+  b.cachedLayer = b.rb->gameObject().layer;
+  world_->addRigidBody(b.body.get(), GroupOf(b.cachedLayer), MaskOf(b.cachedLayer));
+  b.body->setGravity(b.rb->useGravity() ? ToBt(gravity_) : btVector3(0, 0, 0));
+  b.inWorld = true;
+}
+
+void PhysicsWorld::RemoveBodyFromWorld(Rigidbody::Impl& b) {
+  if (!b.inWorld) return;
+  world_->removeRigidBody(b.body.get());
+  b.inWorld = false;
+}
+
+void PhysicsWorld::RebuildCompound(Rigidbody::Impl& b) {
+  b.compoundDirty = false;
+  b.childPoseDirty = false;
+  btCompoundShape& comp = *b.compound;
+  while (comp.getNumChildShapes() > 0) comp.removeChildShapeByIndex(comp.getNumChildShapes() - 1);
+  const Transform& t = b.rb->transform();
+  const Vector3 p = t.position();
+  const Quaternion q = t.rotation();
+  if (b.rb->autoCenterOfMass_) {
+    Vector3 sum = Vector3::zero();
+    float vol = 0;
+    for (Collider::Impl* m : b.members) {
+      const float v = ShapeVolume(*m);
+      sum += ToMm(ShapeFrameFromTransform(*m).getOrigin()) * v;
+      vol += v;
+    }
+    b.comLocal = vol > 0 ? ToBt(q.inverse() * (sum / vol - p)) : btVector3(0, 0, 0);
+  } else {
+    b.comLocal = ToBt(Vector3::Scale(t.lossyScale(), b.rb->centerOfMass_));
+  }
+  const btTransform frame = BodyFrameFromTransform(b);
+  const btTransform inv = frame.inverse();
+  float friction = 0, bounce = 0;
+  for (Collider::Impl* m : b.members) {
+    m->local = inv * ShapeFrameFromTransform(*m);
+    comp.addChildShape(m->local, m->shape.get());
+    friction += m->collider->friction();
+    bounce = std::max(bounce, m->collider->bounciness());
+  }
+  comp.recalculateLocalAabb();
+  b.body->setFriction(b.members.empty() ? 0.6f : friction / static_cast<float>(b.members.size()));
+  b.body->setRestitution(bounce);
+  // Mass properties follow the shapes.
+  b.settingsDirty = true;
+  b.poseDirty = true;
+}
+
+void PhysicsWorld::UpdateChildPoses(Rigidbody::Impl& b) {
+  b.childPoseDirty = false;
+  const btTransform inv = BodyFrameFromTransform(b).inverse();
+  bool changed = false;
+  for (size_t i = 0; i < b.members.size(); ++i) {
+    Collider::Impl* m = b.members[i];
+    const btTransform local = inv * ShapeFrameFromTransform(*m);
+    if (NearlySame(local, m->local)) continue;
+    m->local = local;
+    b.compound->updateChildTransform(static_cast<int>(i), local, false);
+    changed = true;
+  }
+  if (changed) b.compound->recalculateLocalAabb();
+}
+
+void PhysicsWorld::TeleportBody(Rigidbody::Impl& b) {
+  b.poseDirty = false;
+  const btTransform f = BodyFrameFromTransform(b);
+  btRigidBody& body = *b.body;
+  if (NearlySame(f, body.getWorldTransform())) return;
+  body.setWorldTransform(f);
+  if (!b.rb->isKinematic()) {
+    // A kinematic body keeps its last pose for Bullet to work out its velocity.
+    body.setInterpolationWorldTransform(f);
+    body.activate(true);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Sync
+
+void PhysicsWorld::Sync() {
+  if (syncing_) return;
+  for (Collider::Impl* m : meshColliders_) {
+    const auto& mc = static_cast<const MeshCollider&>(*m->collider);
+    const Mesh* mesh = mc.mesh().get();
+    if (mesh != m->meshPtr || (mesh && mesh->version != m->meshVersion)) {
+      m->shapeDirty = true;
+      Queue(m);
+    }
+  }
+  if (dirtyColliders_.empty() && dirtyBodies_.empty()) {
+    deadColliders_.clear();
+    deadBodies_.clear();
+    return;
+  }
+  syncing_ = true;
+  for (size_t i = 0; i < dirtyColliders_.size(); ++i) {
+    Collider::Impl* c = dirtyColliders_[i];
+    if (c->dead) continue;
+    c->queued = false;
+    if (!c->shapeDirty && !(Abs(c->collider->transform().lossyScale()) == c->bakedScale))
+      c->shapeDirty = true;
+    Rigidbody::Impl* owner = FindOwner(*c);
+    const bool alone = owner == nullptr;
+    const bool reattach =
+        c->shapeDirty || owner != c->body || (alone && !c->object) ||
+        (alone && c->object && c->collider->isTrigger() != !c->object->hasContactResponse());
+    if (reattach) {
+      Detach(*c);
+      if (c->shapeDirty) BuildShape(*c);
+      if (owner) {
+        if (c->shape) {
+          c->body = owner;
+          owner->members.push_back(c);
+          // Members keep their join order, so compound children and queries stay stable.
+          std::sort(
+              owner->members.begin(), owner->members.end(),
+              [](const Collider::Impl* a, const Collider::Impl* b) { return a->seq < b->seq; });
+          owner->compoundDirty = true;
+          Queue(owner);
+        }
+      } else {
+        AttachStandalone(*c);
+      }
+    } else if (c->body) {
+      c->body->childPoseDirty = true;
+      Queue(c->body);
+    } else {
+      PlaceStandalone(*c);
+    }
+  }
+  dirtyColliders_.clear();
+  for (size_t i = 0; i < dirtyBodies_.size(); ++i) {
+    Rigidbody::Impl* b = dirtyBodies_[i];
+    if (b->dead) continue;
+    b->queued = false;
+    if (b->compoundDirty)
+      RebuildCompound(*b);
+    else if (b->childPoseDirty)
+      UpdateChildPoses(*b);
+    if (b->settingsDirty) ApplyBodySettings(*b);
+    if (b->poseDirty) TeleportBody(*b);
+    if (!b->inWorld) {
+      const bool fresh = true;
+      AddBodyToWorld(*b);
+      if (fresh && !b->rb->isKinematic()) {
+        b->body->setLinearVelocity(ToBt(b->rb->pendingVelocity_));
+        b->body->setAngularVelocity(ToBt(b->rb->pendingAngularVelocity_));
+        b->rb->pendingVelocity_ = Vector3::zero();
+        b->rb->pendingAngularVelocity_ = Vector3::zero();
+      }
+    }
+    world_->updateSingleAabb(b->body.get());
+  }
+  dirtyBodies_.clear();
+  deadColliders_.clear();
+  deadBodies_.clear();
+  syncing_ = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Step
+
+void PhysicsWorld::FixedStep(float h) {
+  if (h <= 0) return;
+  RefreshLayers();
+  Sync();
+  // Requested moves take effect now.
+  for (auto& b : bodies_) {
+    if (!b->hasMovePosition && !b->hasMoveRotation) continue;
+    const Transform& t = b->rb->transform();
+    const Vector3 p = b->hasMovePosition ? b->movePosition : t.position();
+    const Quaternion q = (b->hasMoveRotation ? b->moveRotation : t.rotation()).normalized();
+    const btTransform f = ToBt(p + q * ToMm(b->comLocal), q);
+    b->body->setWorldTransform(f);
+    if (!b->rb->isKinematic()) {
+      b->body->setInterpolationWorldTransform(f);
+      b->body->activate(true);
+    }
+    world_->updateSingleAabb(b->body.get());
+  }
+  for (VehicleController* v : vehicles_) VehicleControllerAccess::Ensure(*v, *this);
+  world_->stepSimulation(h, 0, h);
+  world_->updateAabbs();
+  WriteBack();
+  for (VehicleController* v : vehicles_)
+    if (v->impl_) VehicleControllerAccess::AfterStep(*v, h);
+}
+
+void PhysicsWorld::WriteBack() {
+  std::vector<std::pair<int, Rigidbody::Impl*>> list;
+  for (auto& b : bodies_) {
+    if (!b->inWorld) continue;
+    const bool moved = b->hasMovePosition || b->hasMoveRotation;
+    if (!moved && (b->rb->isKinematic() || !b->body->isActive())) continue;
+    int depth = 0;
+    for (const Transform* t = b->rb->transform().parent(); t; t = t->parent()) ++depth;
+    list.emplace_back(depth, b.get());
+  }
+  std::stable_sort(list.begin(), list.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  inWriteBack_ = true;
+  for (auto& [d, b] : list) b->writingBack = true;
+  for (auto& [d, b] : list) {
+    const btTransform& f = b->body->getWorldTransform();
+    const Quaternion q = ToMm(f.getRotation()).normalized();
+    const Vector3 p = ToMm(f.getOrigin()) - q * ToMm(b->comLocal);
+    b->rb->transform().SetPositionAndRotation(p, q);
+  }
+  for (auto& [d, b] : list) {
+    b->writingBack = false;
+    b->hasMovePosition = b->hasMoveRotation = false;
+  }
+  for (auto& b : bodies_) b->writingBack = false;
+  inWriteBack_ = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Queries
+
+namespace {
+
+struct RayCandidates : btBroadphaseRayCallback {
+  std::vector<btCollisionObject*> objects;
+  bool process(const btBroadphaseProxy* p) override {
+    objects.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
+    return true;
+  }
+};
+
+struct AabbCandidates : btBroadphaseAabbCallback {
+  std::vector<btCollisionObject*> objects;
+  bool process(const btBroadphaseProxy* p) override {
+    objects.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
+    return true;
+  }
+};
+
+}  // namespace
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 direction,
+                                                float maxDistance, unsigned layerMask,
+                                                QueryTriggers triggers) {
+  if (layerMask == 0 || !(maxDistance > 0)) return std::nullopt;
+  const Vector3 d = direction.normalized();
+  if (d == Vector3::zero()) return std::nullopt;
+  Sync();
+  RayFilter f;
+  f.layerMask = layerMask;
+  f.hitTriggers = TriggerWanted(triggers);
+  return RaycastInternal(ToBt(origin), ToBt(d), std::min(maxDistance, 1e6f), f);
+}
+
+std::optional<RaycastHit> PhysicsWorld::RaycastInternal(const btVector3& from, const btVector3& dir,
+                                                        float maxDistance,
+                                                        const RayFilter& filter) {
+  RayCandidates cb;
+  const btVector3 to = from + dir * maxDistance;
+  for (int i = 0; i < 3; ++i) {
+    cb.m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+    cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0;
+  }
+  cb.m_lambda_max = maxDistance;
+  broadphase_->rayTest(from, to, cb);
+  RaycastHit best;
+  float bestT = maxDistance;
+  bool found = false;
+  auto test = [&](Collider::Impl* c) {
+    if (!c || c->dead || !c->shape) return;
+    const Collider& col = *c->collider;
+    if (!(filter.layerMask & Layers::Bit(col.gameObject().layer))) return;
+    if (col.isTrigger() && !filter.hitTriggers) return;
+    if (filter.accept && !filter.accept(col)) return;
+    const btTransform frame = c->WorldFrame();
+    const btVector3 lo = frame.invXform(from);
+    const btVector3 ld = frame.getBasis().transpose() * dir;
+    float t;
+    btVector3 n;
+    if (!geometry::RayShape(*c, lo, ld, bestT, t, n)) return;
+    if (found && (t > bestT ||
+                  (t == bestT && c->seq > static_cast<std::uint64_t>(best.collider->impl_->seq))))
+      return;
+    bestT = t;
+    best.collider = c->collider;
+    best.distance = t;
+    best.point = ToMm(from + dir * t);
+    best.normal = ToMm(frame.getBasis() * n).normalized();
+    found = true;
+  };
+  for (btCollisionObject* o : cb.objects) {
+    if (Collider::Impl* c = AsCollider(o)) {
+      test(c);
+    } else if (Rigidbody::Impl* b = AsBody(o)) {
+      for (Collider::Impl* m : b->members) test(m);
+    }
+  }
+  if (!found) return std::nullopt;
+  return best;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius, unsigned layerMask,
+                                                   QueryTriggers triggers) {
+  std::vector<Collider*> out;
+  if (layerMask == 0 || !(radius >= 0)) return out;
+  Sync();
+  const bool hitTriggers = TriggerWanted(triggers);
+  const btVector3 c = ToBt(center);
+  const btVector3 ext(radius, radius, radius);
+  AabbCandidates cb;
+  broadphase_->aabbTest(c - ext, c + ext, cb);
+  std::vector<Collider::Impl*> hits;
+  auto test = [&](Collider::Impl* ci) {
+    if (!ci || ci->dead || !ci->shape) return;
+    const Collider& col = *ci->collider;
+    if (!(layerMask & Layers::Bit(col.gameObject().layer))) return;
+    if (col.isTrigger() && !hitTriggers) return;
+    const btVector3 local = ci->WorldFrame().invXform(c);
+    if (geometry::SphereShape(*ci, local, radius)) hits.push_back(ci);
+  };
+  for (btCollisionObject* o : cb.objects) {
+    if (Collider::Impl* ci = AsCollider(o)) {
+      test(ci);
+    } else if (Rigidbody::Impl* b = AsBody(o)) {
+      for (Collider::Impl* m : b->members) test(m);
+    }
+  }
+  std::sort(hits.begin(), hits.end(),
+            [](const Collider::Impl* a, const Collider::Impl* b) { return a->seq < b->seq; });
+  out.reserve(hits.size());
+  for (Collider::Impl* h : hits) out.push_back(h->collider);
+  return out;
+}
+
+Physics& InstallPhysics(Engine& engine) {
+  auto& w = engine.AddService<Physics>(std::make_unique<PhysicsWorld>(engine));
+  engine.AlsoProvide<PhysicsWorld>(&w);
+  return w;
+}
+
+}  // namespace mm::platform

@@ -1,0 +1,6 @@
+#include <gtest/gtest.h>
+
+#include "platform/Physics.h"
+#include "support/TestSupport.h"
+
+TEST(Smoke, Builds) {}
