@@ -1,0 +1,102 @@
+#pragma once
+// The road-mesh service: networks of roads kept in chunks of markers. A chunk is one child
+// object with a mesh renderer and a mesh collider; appending or inserting a marker changes
+// at most the two chunks around it, so the cost of growing a road does not depend on its
+// length. Chunks are keyed by a marker's stable number (inserting at the start does not
+// renumber them), so an insert at index 0 leaves every built chunk as it is.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "platform/RoadMesh.h"
+
+namespace mm::roadmesh {
+
+class RoadNetworkImpl;
+
+class RoadImpl final : public platform::Road {
+ public:
+  RoadImpl(Engine& engine, std::string name, const platform::RoadType& type,
+           std::vector<Vector3> markers, GameObject& parent);
+
+  const std::string& name() const override { return name_; }
+  GameObject* gameObject() const override { return object_.get(); }
+  const platform::RoadType& type() const override { return type_; }
+  std::size_t markerCount() const override { return markers_.size(); }
+  Vector3 marker(std::size_t index) const override { return markers_.at(index); }
+  int AppendMarker(Vector3 position, bool refresh) override;
+  int InsertMarkerAtStart(Vector3 position, bool refresh) override;
+  std::size_t chunkCount() const override;
+  std::size_t staleChunkCount() const override { return stale_.size(); }
+  std::size_t memoryBytes() const override;
+
+  // Stable number of the chunk holding segment `segmentId`.
+  long long ChunkOf(long long segmentId) const;
+  // The built render and collider meshes of a chunk (null when it holds nothing).
+  MeshRef renderMesh(long long chunk) const;
+  MeshRef colliderMesh(long long chunk) const;
+  GameObject* chunkObject(long long chunk) const;
+  // Stable number of the marker at index 0 (it drops by one at each insert).
+  long long firstMarkerId() const { return firstId_; }
+
+  void Build();
+  void Restore();
+
+ private:
+  struct Chunk {
+    Ref<GameObject> object;
+    MeshRef render;
+    MeshRef collider;
+  };
+  void MarkSegment(long long segmentId);
+  void RebuildStale();
+  void RebuildChunk(long long chunk);
+
+  Engine& engine_;
+  std::string name_;
+  platform::RoadType type_;
+  std::deque<Vector3> markers_;
+  long long firstId_ = 0;
+  Ref<GameObject> object_;
+  std::unordered_map<long long, Chunk> chunks_;
+  std::vector<long long> stale_;  // chunk numbers, each once
+  bool built_ = false;
+  bool restored_ = false;
+};
+
+class RoadNetworkImpl final : public platform::RoadNetwork {
+ public:
+  RoadNetworkImpl(Engine& engine, GameObject* existingRoot);
+
+  GameObject* gameObject() const override { return root_.get(); }
+  std::shared_ptr<platform::Road> CreateRoad(std::string name, const platform::RoadType& type,
+                                             std::vector<Vector3> markers) override;
+  const std::vector<std::shared_ptr<platform::Road>>& roads() const override { return roads_; }
+  void Build() override;
+  void Restore() override;
+  bool restored() const override { return restored_; }
+
+ private:
+  Engine& engine_;
+  Ref<GameObject> root_;
+  bool ownsRoot_ = true;
+  bool restored_ = false;
+  std::vector<std::shared_ptr<platform::Road>> roads_;
+  std::vector<RoadImpl*> impls_;
+};
+
+class RoadMeshService final : public Service, public platform::RoadMesh {
+ public:
+  explicit RoadMeshService(Engine& engine) : engine_(engine) {}
+  std::shared_ptr<platform::RoadNetwork> CreateRoadNetwork(GameObject* existingRoot) override;
+  std::shared_ptr<platform::RoadType> CreateRoadType() override;
+
+ private:
+  Engine& engine_;
+};
+
+}  // namespace mm::roadmesh
