@@ -820,12 +820,14 @@ std::optional<RaycastHit> PhysicsWorld::RaycastInternal(const btVector3& from, c
                                                         float maxDistance,
                                                         const RayFilter& filter) {
   RayCandidates cb;
-  const btVector3 to = from + dir * maxDistance;
+  // The broad phase excludes boxes that the ray only touches: reach a little further.
+  const float reach = maxDistance * (1 + 1e-5f) + 1e-3f;
+  const btVector3 to = from + dir * reach;
   for (int i = 0; i < 3; ++i) {
     cb.m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
     cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0;
   }
-  cb.m_lambda_max = maxDistance;
+  cb.m_lambda_max = reach;
   broadphase_->rayTest(from, to, cb);
   RaycastHit best;
   float bestT = maxDistance;
@@ -870,7 +872,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
   Sync();
   const bool hitTriggers = TriggerWanted(triggers);
   const btVector3 c = ToBt(center);
-  const btVector3 ext(radius, radius, radius);
+  const float pad = radius + 1e-3f + 1e-5f * c.length();
+  const btVector3 ext(pad, pad, pad);
   AabbCandidates cb;
   broadphase_->aabbTest(c - ext, c + ext, cb);
   std::vector<Collider::Impl*> hits;
