@@ -1,0 +1,168 @@
+#include "desktop/Controls.h"
+
+#include "engine/services/input/InputService.h"
+#include "engine/services/ui/UiService.h"
+#include "platform/Input.h"
+#include "platform/Ui.h"
+
+namespace mm::desktop {
+
+namespace {
+
+bool Any(const std::set<SDL_Scancode>& held, SDL_Scancode a, SDL_Scancode b) {
+  return held.count(a) || held.count(b);
+}
+
+}  // namespace
+
+void Controls::Attach(Engine& engine) {
+  engine_ = &engine;
+  input_ = engine.Get<InputService>();
+  if (!input_) input_ = dynamic_cast<InputService*>(engine.Get<platform::Input>());
+  ui_ = engine.Get<platform::Ui>();
+}
+
+void Controls::ApplyKeys() {
+  if (!input_) return;
+  float right = Any(held_, SDL_SCANCODE_D, SDL_SCANCODE_RIGHT) ? 1.0f : 0.0f;
+  float left = Any(held_, SDL_SCANCODE_A, SDL_SCANCODE_LEFT) ? 1.0f : 0.0f;
+  float up = Any(held_, SDL_SCANCODE_W, SDL_SCANCODE_UP) ? 1.0f : 0.0f;
+  float down = Any(held_, SDL_SCANCODE_S, SDL_SCANCODE_DOWN) ? 1.0f : 0.0f;
+  float space = held_.count(SDL_SCANCODE_SPACE) ? 1.0f : 0.0f;
+  // The keyboard feeds under its own name, so the on-screen stick and pedals add to it
+  // rather than fight it.
+  const void* kb = this;
+  input_->SetAxisFeed(kb, platform::Axes::Horizontal, right - left);
+  input_->SetAxisFeed(kb, platform::Axes::Vertical, up - down);
+  input_->SetAxisFeed(kb, platform::Axes::Steer, right - left);
+  input_->SetAxisFeed(kb, platform::Axes::Throttle, up);
+  input_->SetAxisFeed(kb, platform::Axes::Brake, down);
+  input_->SetAxisFeed(kb, platform::Axes::Handbrake, space);
+  input_->SetButton("Jump", space > 0);
+  input_->SetButton("Use", held_.count(SDL_SCANCODE_E) > 0);
+  input_->SetButton("Pause", held_.count(SDL_SCANCODE_ESCAPE) > 0);
+}
+
+void Controls::ReleaseAll() {
+  held_.clear();
+  if (input_) {
+    input_->ClearFeeder(this);
+    for (const char* b : {"Jump", "Use", "Pause"}) input_->SetButton(b, false);
+  }
+  if (auto* ui = dynamic_cast<UiService*>(ui_)) ui->ReleaseAllPointers();
+  fingers_.clear();
+  mouseDown_ = false;
+  lookHeld_ = false;
+}
+
+void Controls::SetLook(SDL_Window* window, bool toggle, bool held) {
+  bool was = mouseLook();
+  lookToggle_ = toggle;
+  lookHeld_ = held;
+  if (mouseLook() != was && window) SDL_SetRelativeMouseMode(mouseLook() ? SDL_TRUE : SDL_FALSE);
+}
+
+Vector2 Controls::ToScreen(SDL_Window* window, float x, float y) const {
+  int ww = 1, wh = 1, dw = 1, dh = 1;
+  if (window) {
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+  }
+  float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1;
+  float sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1;
+  return platform::Ui::FromWindow(x * sx, y * sy, dh);
+}
+
+Vector2 Controls::FingerToScreen(SDL_Window* window, float nx, float ny) const {
+  int dw = 1, dh = 1;
+  if (window) SDL_GL_GetDrawableSize(window, &dw, &dh);
+  return platform::Ui::FromWindow(nx * static_cast<float>(dw), ny * static_cast<float>(dh), dh);
+}
+
+int Controls::PointerFor(SDL_FingerID id) {
+  auto it = fingers_.find(id);
+  if (it != fingers_.end()) return it->second;
+  int next = 1;
+  for (auto& [f, p] : fingers_) next = std::max(next, p + 1);
+  fingers_[id] = next;
+  return next;
+}
+
+Action Controls::Handle(const SDL_Event& e, SDL_Window* window) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      bool down = e.type == SDL_KEYDOWN;
+      SDL_Scancode sc = e.key.keysym.scancode;
+      if (down && !e.key.repeat) {
+        if (sc == SDL_SCANCODE_F11) return Action::ToggleFullscreen;
+        if (sc == SDL_SCANCODE_F12) return Action::Screenshot;
+        if (sc == SDL_SCANCODE_F3) return Action::ToggleOverlay;
+        if (sc == SDL_SCANCODE_TAB) SetLook(window, !lookToggle_, lookHeld_);
+        if (sc == SDL_SCANCODE_ESCAPE) SetLook(window, false, false);
+      }
+      if (down)
+        held_.insert(sc);
+      else
+        held_.erase(sc);
+      ApplyKeys();
+      return Action::None;
+    }
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return Action::None;
+      if (mouseLook()) {
+        if (input_)
+          input_->AddLookDelta({static_cast<float>(e.motion.xrel) * kMouseDegreesPerPixel,
+                                -static_cast<float>(e.motion.yrel) * kMouseDegreesPerPixel});
+      } else if (mouseDown_ && ui_) {
+        ui_->PointerMove(kMousePointer, ToScreen(window, static_cast<float>(e.motion.x),
+                                                 static_cast<float>(e.motion.y)));
+      }
+      return Action::None;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID) return Action::None;
+      bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      if (e.button.button == SDL_BUTTON_RIGHT) {
+        SetLook(window, lookToggle_, down);
+        return Action::None;
+      }
+      if (e.button.button != SDL_BUTTON_LEFT || !ui_) return Action::None;
+      Vector2 p = ToScreen(window, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      if (down && !mouseLook()) {
+        mouseDown_ = true;
+        ui_->PointerDown(kMousePointer, p);
+      } else if (!down && mouseDown_) {
+        mouseDown_ = false;
+        ui_->PointerUp(kMousePointer, p);
+      }
+      return Action::None;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      if (!ui_) return Action::None;
+      Vector2 p = FingerToScreen(window, e.tfinger.x, e.tfinger.y);
+      int id = PointerFor(e.tfinger.fingerId);
+      if (e.type == SDL_FINGERDOWN) {
+        ui_->PointerDown(id, p);
+      } else if (e.type == SDL_FINGERMOTION) {
+        ui_->PointerMove(id, p);
+      } else {
+        ui_->PointerUp(id, p);
+        fingers_.erase(e.tfinger.fingerId);
+      }
+      return Action::None;
+    }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        ReleaseAll();
+        SetLook(window, false, false);
+      }
+      return Action::None;
+    default:
+      return Action::None;
+  }
+}
+
+}  // namespace mm::desktop

@@ -1,0 +1,882 @@
+#include "desktop/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "desktop/SceneShaders.h"
+#include "engine/core/GameObject.h"
+#include "platform/Particles.h"
+#include "platform/Sky.h"
+
+namespace mm::desktop {
+
+namespace {
+
+using platform::Camera;
+using platform::Light;
+using platform::MeshRenderer;
+
+struct Vertex {
+  float p[3];
+  float n[3];
+  unsigned char c[4];
+  float uv[2];
+};
+
+unsigned char ToByte(float v) {
+  return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
+
+// Inverse transpose of the upper 3x3 (normals under non-uniform scale). False when singular.
+bool NormalMatrix(const Matrix4& m, float out[9], bool& mirrored) {
+  float a = m.at(0, 0), b = m.at(0, 1), c = m.at(0, 2);
+  float d = m.at(1, 0), e = m.at(1, 1), f = m.at(1, 2);
+  float g = m.at(2, 0), h = m.at(2, 1), i = m.at(2, 2);
+  float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+  mirrored = det < 0;
+  if (std::fabs(det) < 1e-12f) return false;
+  float inv = 1 / det;
+  // Inverse transpose, stored column-major: out[col * 3 + row].
+  float it[3][3] = {{(e * i - f * h) * inv, -(d * i - f * g) * inv, (d * h - e * g) * inv},
+                    {-(b * i - c * h) * inv, (a * i - c * g) * inv, -(a * h - b * g) * inv},
+                    {(b * f - c * e) * inv, -(a * f - c * d) * inv, (a * e - b * d) * inv}};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) out[col * 3 + row] = it[row][col];
+  return true;
+}
+
+Bounds TransformBounds(const Bounds& local, const Matrix4& m) {
+  Vector3 c = m.MultiplyPoint(local.center);
+  Vector3 e = local.extents();
+  Vector3 ext;
+  for (int r = 0; r < 3; ++r) {
+    float s =
+        std::fabs(m.at(r, 0)) * e.x + std::fabs(m.at(r, 1)) * e.y + std::fabs(m.at(r, 2)) * e.z;
+    (r == 0 ? ext.x : r == 1 ? ext.y : ext.z) = s;
+  }
+  return {c, ext * 2};
+}
+
+float DistanceToBox(Vector3 p, const Bounds& b) {
+  Vector3 mn = b.min(), mx = b.max();
+  Vector3 q{std::clamp(p.x, mn.x, mx.x), std::clamp(p.y, mn.y, mx.y), std::clamp(p.z, mn.z, mx.z)};
+  return Vector3::Distance(p, q);
+}
+
+struct Plane {
+  float a, b, c, d;
+};
+
+void FrustumPlanes(const Matrix4& vp, Plane out[6]) {
+  auto row = [&](int r) { return Plane{vp.at(r, 0), vp.at(r, 1), vp.at(r, 2), vp.at(r, 3)}; };
+  Plane r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+  auto add = [](Plane p, Plane q, float s) {
+    return Plane{p.a + s * q.a, p.b + s * q.b, p.c + s * q.c, p.d + s * q.d};
+  };
+  out[0] = add(r3, r0, 1);
+  out[1] = add(r3, r0, -1);
+  out[2] = add(r3, r1, 1);
+  out[3] = add(r3, r1, -1);
+  out[4] = add(r3, r2, 1);
+  out[5] = add(r3, r2, -1);
+}
+
+bool BoxInFrustum(const Plane planes[6], const Bounds& b) {
+  Vector3 c = b.center, e = b.extents();
+  for (int i = 0; i < 6; ++i) {
+    const Plane& p = planes[i];
+    float dist = p.a * c.x + p.b * c.y + p.c * c.z + p.d;
+    float radius = std::fabs(p.a) * e.x + std::fabs(p.b) * e.y + std::fabs(p.c) * e.z;
+    if (dist + radius < 0) return false;
+  }
+  return true;
+}
+
+Color Scaled(Color c, float k) {
+  return {c.r * k, c.g * k, c.b * k, c.a};
+}
+
+const Color kDefaultZenith{0.24f, 0.45f, 0.80f, 1};
+const Color kDefaultHorizon{0.72f, 0.80f, 0.90f, 1};
+
+}  // namespace
+
+SceneRenderer::~SceneRenderer() {
+  Shutdown();
+}
+
+bool SceneRenderer::Init(Textures& textures, std::string& error) {
+  textures_ = &textures;
+  using namespace shaders;
+  if (!meshProg_.Build("mesh", kMeshVs, kMeshFs, error) ||
+      !depthProg_.Build("depth", kDepthVs, kDepthFs, error) ||
+      !skyProg_.Build("sky", kFullscreenVs, kSkyFs, error) ||
+      !particleProg_.Build("particles", kParticleVs, kParticleFs, error) ||
+      !lineProg_.Build("lines", kLineVs, kLineFs, error) ||
+      !postProg_.Build("post", kFullscreenVs, kPostFs, error) ||
+      !brightProg_.Build("bright", kFullscreenVs, kBrightFs, error) ||
+      !blurProg_.Build("blur", kFullscreenVs, kBlurFs, error))
+    return false;
+  gl::GenVertexArrays(1, &emptyVao_);
+  gl::GenVertexArrays(1, &dynVao_);
+  gl::GenBuffers(1, &dynVbo_);
+  return true;
+}
+
+void SceneRenderer::Shutdown() {
+  if (!gl::DeleteBuffers) return;
+  for (auto& [key, m] : meshes_) {
+    if (m.vao) gl::DeleteVertexArrays(1, &m.vao);
+    if (m.vbo) gl::DeleteBuffers(1, &m.vbo);
+    if (m.ibo) gl::DeleteBuffers(1, &m.ibo);
+  }
+  meshes_.clear();
+  offscreen_.clear();
+  scene_.Release();
+  bloomA_.Release();
+  bloomB_.Release();
+  if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
+  if (shadowTex_) gl::DeleteTextures(1, &shadowTex_);
+  shadowFbo_ = shadowTex_ = 0;
+  shadowSize_ = 0;
+  if (emptyVao_) gl::DeleteVertexArrays(1, &emptyVao_);
+  if (dynVao_) gl::DeleteVertexArrays(1, &dynVao_);
+  if (dynVbo_) gl::DeleteBuffers(1, &dynVbo_);
+  emptyVao_ = dynVao_ = dynVbo_ = 0;
+  for (Program* p : {&meshProg_, &depthProg_, &skyProg_, &particleProg_, &lineProg_, &postProg_,
+                     &brightProg_, &blurProg_})
+    p->Release();
+}
+
+SceneRenderer::GpuMesh* SceneRenderer::Upload(const MeshRef& mesh) {
+  GpuMesh& g = meshes_[mesh.get()];
+  // Same address but a different mesh (the old one is gone): start over.
+  if (g.source.expired() || g.source.lock() != mesh) {
+    g.source = mesh;
+    g.version = ~0ull;
+  }
+  if (g.version == mesh->version && g.vao) return &g;
+  g.version = mesh->version;
+
+  const Mesh& m = *mesh;
+  const size_t nv = m.vertices.size();
+  const bool hasNormals = m.normals.size() == nv;
+  const bool hasColors = m.colors.size() == nv;
+  const bool hasUvs = m.uvs.size() == nv;
+  // Triangles whose indices point outside the vertex list are dropped.
+  std::vector<std::uint32_t> tris;
+  tris.reserve(m.indices.size());
+  for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+    std::uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
+    if (a < nv && b < nv && c < nv) tris.insert(tris.end(), {a, b, c});
+  }
+  auto make = [&](std::uint32_t i, const Vector3* flatNormal) {
+    Vertex v{};
+    const Vector3& p = m.vertices[i];
+    v.p[0] = p.x, v.p[1] = p.y, v.p[2] = p.z;
+    Vector3 n = flatNormal ? *flatNormal : (hasNormals ? m.normals[i] : Vector3::up());
+    v.n[0] = n.x, v.n[1] = n.y, v.n[2] = n.z;
+    Color c = hasColors ? m.colors[i] : Color::white();
+    v.c[0] = ToByte(c.r), v.c[1] = ToByte(c.g), v.c[2] = ToByte(c.b), v.c[3] = ToByte(c.a);
+    if (hasUvs) v.uv[0] = m.uvs[i].x, v.uv[1] = m.uvs[i].y;
+    return v;
+  };
+  std::vector<Vertex> verts;
+  if (hasNormals) {
+    verts.reserve(nv);
+    for (std::uint32_t i = 0; i < nv; ++i) verts.push_back(make(i, nullptr));
+  } else {
+    // Flat normals: every triangle gets its own corners.
+    verts.reserve(tris.size());
+    for (size_t t = 0; t < tris.size(); t += 3) {
+      Vector3 a = m.vertices[tris[t]], b = m.vertices[tris[t + 1]], c = m.vertices[tris[t + 2]];
+      Vector3 n = Vector3::Cross(b - a, c - a).normalized();
+      for (int k = 0; k < 3; ++k) verts.push_back(make(tris[t + k], &n));
+    }
+  }
+
+  if (!g.vao) {
+    gl::GenVertexArrays(1, &g.vao);
+    gl::GenBuffers(1, &g.vbo);
+    gl::GenBuffers(1, &g.ibo);
+  }
+  gl::BindVertexArray(g.vao);
+  gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)),
+                 verts.data(), GL_STATIC_DRAW);
+  const GLsizei stride = sizeof(Vertex);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, p)));
+  gl::EnableVertexAttribArray(1);
+  gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, n)));
+  gl::EnableVertexAttribArray(2);
+  gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, c)));
+  gl::EnableVertexAttribArray(3);
+  gl::VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  g.indexed = hasNormals;
+  if (hasNormals) {
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(tris.size() * sizeof(std::uint32_t)), tris.data(),
+                   GL_STATIC_DRAW);
+    g.count = static_cast<GLsizei>(tris.size());
+  } else {
+    g.count = static_cast<GLsizei>(verts.size());
+  }
+  gl::BindVertexArray(0);
+
+  // Our own bounds, so a builder that forgot to recompute them is still drawn.
+  Bounds b;
+  if (nv) {
+    Vector3 mn = m.vertices[0], mx = m.vertices[0];
+    for (const Vector3& p : m.vertices) {
+      mn = Vector3::Min(mn, p);
+      mx = Vector3::Max(mx, p);
+    }
+    b = Bounds::FromMinMax(mn, mx);
+  }
+  g.bounds = b;
+  return &g;
+}
+
+void SceneRenderer::SweepMeshes() {
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (it->second.source.expired()) {
+      GpuMesh& m = it->second;
+      if (m.vao) gl::DeleteVertexArrays(1, &m.vao);
+      if (m.vbo) gl::DeleteBuffers(1, &m.vbo);
+      if (m.ibo) gl::DeleteBuffers(1, &m.ibo);
+      it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = offscreen_.begin(); it != offscreen_.end();)
+    it = it->second.source.expired() ? offscreen_.erase(it) : std::next(it);
+}
+
+void SceneRenderer::Gather(Engine& engine) {
+  auto* rendering = engine.Get<platform::Rendering>();
+  if (rendering) {
+    fog_ = rendering->renderSettings();
+    quality_ = rendering->quality();
+  }
+
+  items_.clear();
+  for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
+    if (!r->isActiveAndEnabled() || !r->mesh || r->mesh->vertices.empty()) continue;
+    GpuMesh* g = Upload(r->mesh);
+    if (!g || g->count == 0) continue;
+    Item it{};
+    it.renderer = r;
+    it.gpu = g;
+    it.model = r->transform().localToWorldMatrix();
+    if (!NormalMatrix(it.model, it.normal, it.mirrored)) continue;  // squashed flat: invisible
+    it.bounds = TransformBounds(g->bounds, it.model);
+    items_.push_back(it);
+  }
+  stats_.renderers = static_cast<int>(items_.size());
+
+  // The sun: the sky's (through its light when it has one), else the brightest directional
+  // light, else a fixed afternoon sun.
+  lights_.clear();
+  const Light* brightest = nullptr;
+  for (Light* l : engine.FindObjectsOfType<Light>()) {
+    if (!l->isActiveAndEnabled() || l->intensity <= 0) continue;
+    if (l->type == Light::Type::Directional) {
+      if (!brightest || l->intensity > brightest->intensity) brightest = l;
+      continue;
+    }
+    LightData d;
+    d.position = l->transform().position();
+    d.direction = l->transform().forward();
+    d.color = Scaled(l->color, l->intensity);
+    d.range = std::max(l->range, 0.01f);
+    d.spot = l->type == Light::Type::Spot;
+    float half = std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
+    d.cosOuter = std::cos(half);
+    d.cosInner = std::cos(half * 0.75f);
+    lights_.push_back(d);
+  }
+
+  platform::SkyCore* core = nullptr;
+  if (auto* sky = engine.Get<platform::Sky>()) core = sky->main();
+  zenith_ = kDefaultZenith;
+  horizon_ = kDefaultHorizon;
+  ambient_ = fog_.ambientColor;
+  sun_ = Sun{};
+  sun_.toSun = sun_.toSun.normalized();
+  const Light* sunLight = nullptr;
+  if (core) {
+    zenith_ = core->zenithColor();
+    horizon_ = core->horizonColor();
+    sunLight = core->sunLight.get();
+    if (sunLight && !sunLight->isActiveAndEnabled()) sunLight = nullptr;
+    if (!sunLight) {
+      sun_.toSun = core->sunDirection();
+      sun_.color = Scaled(core->sunColor(), core->sunIntensity());
+      sun_.shadows = true;
+    }
+  } else {
+    sunLight = brightest;
+  }
+  if (sunLight) {
+    sun_.toSun = -sunLight->transform().forward();
+    sun_.color = Scaled(sunLight->color, sunLight->intensity);
+    sun_.shadows = sunLight->shadows;
+  }
+}
+
+SceneRenderer::View SceneRenderer::MakeView(const Camera& cam, float aspect) const {
+  View v;
+  const Transform& t = cam.transform();
+  v.position = t.position();
+  v.forward = t.forward();
+  v.right = t.right();
+  v.up = t.up();
+  float nearZ = std::max(cam.nearClipPlane, 0.01f);
+  v.farZ = std::max(std::min(cam.farClipPlane, quality_.drawDistance), nearZ + 1);
+  float fov = std::clamp(cam.fieldOfView, 1.0f, 179.0f);
+  v.aspect = aspect > 0 ? aspect : 1;
+  v.tanHalfFov = std::tan(fov * 0.5f * kDeg2Rad);
+  v.view = cam.worldToCameraMatrix();
+  v.proj = Matrix4::Perspective(fov, v.aspect, nearZ, v.farZ);
+  v.viewProj = v.proj * v.view;
+  v.mask = cam.cullingMask;
+  v.clear = cam.clearFlags;
+  v.background = cam.backgroundColor;
+  return v;
+}
+
+void SceneRenderer::RenderShadowMap(const View& v) {
+  shadowOn_ = false;
+  if (!quality_.shadows || quality_.shadowResolution < 64 || !sun_.shadows ||
+      sun_.toSun.y < 0.03f || (sun_.color.r + sun_.color.g + sun_.color.b) <= 0.01f)
+    return;
+  int size = std::clamp(quality_.shadowResolution, 64, 8192);
+  if (size != shadowSize_) {
+    if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) gl::DeleteTextures(1, &shadowTex_);
+    gl::GenTextures(1, &shadowTex_);
+    gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                   GL_UNSIGNED_INT, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    gl::GenFramebuffers(1, &shadowFbo_);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    gl::DrawBuffer(GL_NONE);
+    gl::ReadBuffer(GL_NONE);
+    bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+      gl::DeleteFramebuffers(1, &shadowFbo_);
+      gl::DeleteTextures(1, &shadowTex_);
+      shadowFbo_ = shadowTex_ = 0;
+      shadowSize_ = 0;
+      return;
+    }
+    shadowSize_ = size;
+  }
+
+  // A square of kShadowExtent around a point a little ahead of the camera, seen from the
+  // sun; the centre snaps to whole texels so edges do not crawl as the camera moves.
+  const float half = kShadowExtent * 0.5f;
+  const float depth = 400;
+  Vector3 f = (-sun_.toSun).normalized();
+  Vector3 upRef = std::fabs(f.y) > 0.99f ? Vector3::forward() : Vector3::up();
+  Vector3 r = Vector3::Cross(upRef, f).normalized();
+  Vector3 u = Vector3::Cross(f, r);
+  Vector3 ahead{v.forward.x, 0, v.forward.z};
+  ahead = ahead.normalized();
+  Vector3 c = v.position + ahead * (half * 0.4f);
+  float texel = kShadowExtent / static_cast<float>(shadowSize_);
+  float cx = Vector3::Dot(r, c), cy = Vector3::Dot(u, c);
+  c += r * (std::floor(cx / texel) * texel - cx) + u * (std::floor(cy / texel) * texel - cy);
+
+  Matrix4 lvp;
+  for (float& x : lvp.m) x = 0;
+  const Vector3 axes[3] = {r, u, f};
+  const float scale[3] = {1 / half, 1 / half, 1 / depth};
+  for (int row = 0; row < 3; ++row) {
+    lvp.at(row, 0) = axes[row].x * scale[row];
+    lvp.at(row, 1) = axes[row].y * scale[row];
+    lvp.at(row, 2) = axes[row].z * scale[row];
+    lvp.at(row, 3) = -Vector3::Dot(axes[row], c) * scale[row];
+  }
+  lvp.at(3, 3) = 1;
+  Matrix4 bias;
+  for (int i = 0; i < 3; ++i) {
+    bias.at(i, i) = 0.5f;
+    bias.at(i, 3) = 0.5f;
+  }
+  shadowMatrix_ = bias * lvp;
+
+  gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  gl::Viewport(0, 0, shadowSize_, shadowSize_);
+  gl::DepthMask(GL_TRUE);
+  gl::Clear(GL_DEPTH_BUFFER_BIT);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::Disable(GL_CULL_FACE);
+  gl::Enable(GL_POLYGON_OFFSET_FILL);
+  gl::PolygonOffset(1.5f, 3.0f);
+  depthProg_.Use();
+  depthProg_.Set("uLightVP", lvp);
+  const float reach = half * 1.5f;
+  for (const Item& it : items_) {
+    if (!it.renderer->castShadows) continue;
+    const platform::Material* mat = it.renderer->material.get();
+    if (mat && mat->transparent) continue;
+    if (DistanceToBox(c, it.bounds) > reach) continue;
+    if (!(v.mask & Layers::Bit(it.renderer->gameObject().layer))) continue;
+    depthProg_.Set("uModel", it.model);
+    gl::BindVertexArray(it.gpu->vao);
+    if (it.gpu->indexed)
+      gl::DrawElements(GL_TRIANGLES, it.gpu->count, GL_UNSIGNED_INT, nullptr);
+    else
+      gl::DrawArrays(GL_TRIANGLES, 0, it.gpu->count);
+  }
+  gl::Disable(GL_POLYGON_OFFSET_FILL);
+  gl::BindVertexArray(0);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  shadowOn_ = true;
+}
+
+void SceneRenderer::DrawSky(const View& v) {
+  gl::Disable(GL_DEPTH_TEST);
+  gl::DepthMask(GL_FALSE);
+  gl::Disable(GL_BLEND);
+  gl::Disable(GL_CULL_FACE);
+  skyProg_.Use();
+  skyProg_.Set("uForward", v.forward);
+  skyProg_.Set("uRight", v.right * (v.tanHalfFov * v.aspect));
+  skyProg_.Set("uUp", v.up * v.tanHalfFov);
+  skyProg_.SetRgb("uZenith", zenith_);
+  skyProg_.SetRgb("uHorizon", horizon_);
+  skyProg_.SetRgb("uFogColor", fog_.fogColor);
+  skyProg_.Set("uFogOn", fog_.fog ? 1.0f : 0.0f);
+  skyProg_.Set("uSunDir", sun_.toSun);
+  skyProg_.SetRgb("uSunColor", sun_.color);
+  gl::BindVertexArray(emptyVao_);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  gl::BindVertexArray(0);
+  gl::DepthMask(GL_TRUE);
+}
+
+void SceneRenderer::DrawItems(const View& v, const std::vector<const Item*>& items,
+                              bool transparent) {
+  if (items.empty()) return;
+  meshProg_.Use();
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
+  if (transparent) {
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::DepthMask(GL_FALSE);
+  } else {
+    gl::Disable(GL_BLEND);
+    gl::DepthMask(GL_TRUE);
+  }
+  meshProg_.Set("uViewProj", v.viewProj);
+  meshProg_.Set("uCamPos", v.position);
+  meshProg_.Set("uSunDir", sun_.toSun.normalized());
+  meshProg_.SetRgb("uSunColor", sun_.color);
+  meshProg_.SetRgb("uAmbient", ambient_);
+  meshProg_.Set("uShadowMat", shadowMatrix_);
+  meshProg_.Set("uShadowOn", shadowOn_ ? 1 : 0);
+  meshProg_.Set("uShadowTexel", shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+  meshProg_.Set("uTex", 0);
+  meshProg_.Set("uShadowMap", 1);
+  gl::ActiveTexture(GL_TEXTURE1);
+  gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
+  gl::ActiveTexture(GL_TEXTURE0);
+  meshProg_.Set("uFog", Color(fog_.fogDensity, fog_.fogStartDistance, fog_.fogEndDistance,
+                              fog_.fog ? 1.0f : 0.0f));
+  meshProg_.Set("uFogMode", fog_.fogMode == platform::RenderSettings::FogMode::Linear        ? 0
+                            : fog_.fogMode == platform::RenderSettings::FogMode::Exponential ? 1
+                                                                                             : 2);
+  meshProg_.SetRgb("uFogColor", fog_.fogColor);
+  meshProg_.Set("uFade", Vector2(v.farZ * 0.8f, v.farZ * 0.98f));
+
+  // The lights nearest to the view, by how close their reach comes.
+  std::vector<std::pair<float, const LightData*>> near;
+  for (const LightData& l : lights_) {
+    float d = Vector3::Distance(l.position, v.position) - l.range;
+    if (d < v.farZ) near.push_back({d, &l});
+  }
+  std::sort(near.begin(), near.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  int n = std::min<int>(static_cast<int>(near.size()), kMaxLights);
+  float pos[kMaxLights * 4] = {}, col[kMaxLights * 4] = {}, dir[kMaxLights * 4] = {},
+                         inner[kMaxLights * 4] = {};
+  for (int i = 0; i < n; ++i) {
+    const LightData& l = *near[static_cast<size_t>(i)].second;
+    Vector3 d = l.direction.normalized();
+    float* p = pos + i * 4;
+    p[0] = l.position.x, p[1] = l.position.y, p[2] = l.position.z, p[3] = l.range;
+    float* c = col + i * 4;
+    c[0] = l.color.r, c[1] = l.color.g, c[2] = l.color.b, c[3] = l.spot ? 1.0f : 0.0f;
+    float* q = dir + i * 4;
+    q[0] = d.x, q[1] = d.y, q[2] = d.z, q[3] = l.cosOuter;
+    inner[i * 4] = l.cosInner;
+  }
+  meshProg_.Set("uLightCount", n);
+  gl::Uniform4fv(meshProg_.Loc("uLightPos"), kMaxLights, pos);
+  gl::Uniform4fv(meshProg_.Loc("uLightColor"), kMaxLights, col);
+  gl::Uniform4fv(meshProg_.Loc("uLightDir"), kMaxLights, dir);
+  gl::Uniform4fv(meshProg_.Loc("uLightInner"), kMaxLights, inner);
+
+  static const platform::Material kDefault = [] {
+    platform::Material m("Default");
+    m.color = Color(0.7f, 0.7f, 0.7f, 1);
+    return m;
+  }();
+  GLuint boundTex = ~0u;
+  for (const Item* it : items) {
+    const platform::Material& mat = it->renderer->material ? *it->renderer->material : kDefault;
+    meshProg_.Set("uModel", it->model);
+    gl::UniformMatrix3fv(meshProg_.Loc("uNormalMat"), 1, GL_FALSE, it->normal);
+    meshProg_.Set("uColor", mat.color);
+    Color e = mat.emissive() ? mat.emissionColor : Color::black();
+    meshProg_.SetRgb("uEmission", e);
+    meshProg_.Set("uSmooth", Clamp01(mat.smoothness));
+    meshProg_.Set("uTexScale", mat.textureScale);
+    meshProg_.Set("uReceive", it->renderer->receiveShadows ? 1 : 0);
+    GLuint tex = textures_->Get(mat.texture);
+    if (tex != boundTex) {
+      gl::BindTexture(GL_TEXTURE_2D, tex);
+      boundTex = tex;
+    }
+    if (mat.doubleSided) {
+      gl::Disable(GL_CULL_FACE);
+    } else {
+      gl::Enable(GL_CULL_FACE);
+      gl::CullFace(GL_BACK);
+      // Faces are clockwise seen from outside; a mirrored object turns them round.
+      gl::FrontFace(it->mirrored ? GL_CCW : GL_CW);
+    }
+    gl::BindVertexArray(it->gpu->vao);
+    if (it->gpu->indexed)
+      gl::DrawElements(GL_TRIANGLES, it->gpu->count, GL_UNSIGNED_INT, nullptr);
+    else
+      gl::DrawArrays(GL_TRIANGLES, 0, it->gpu->count);
+  }
+  gl::BindVertexArray(0);
+  gl::FrontFace(GL_CCW);
+  gl::Disable(GL_CULL_FACE);
+  gl::DepthMask(GL_TRUE);
+  gl::Disable(GL_BLEND);
+}
+
+void SceneRenderer::DrawParticles(Engine& engine, const View& v) {
+  scratch_.clear();
+  constexpr size_t kMaxQuads = 20000;
+  size_t quads = 0;
+  for (auto* ps : engine.FindObjectsOfType<platform::ParticleSystem>()) {
+    if (!ps->isActiveAndEnabled()) continue;
+    if (!(v.mask & Layers::Bit(ps->gameObject().layer))) continue;
+    const Matrix4& m = ps->transform().localToWorldMatrix();
+    for (const platform::Particle& p : ps->particles()) {
+      if (quads >= kMaxQuads) break;
+      Vector3 c = ps->worldSpace ? p.position : m.MultiplyPoint(p.position);
+      if (Vector3::Distance(c, v.position) > v.farZ) continue;
+      float h = std::max(p.size, 0.0f) * 0.5f;
+      Vector3 r = v.right * h, u = v.up * h;
+      Vector3 corners[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
+      const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      const int order[6] = {0, 1, 2, 0, 2, 3};
+      for (int k : order) {
+        const Vector3& q = corners[k];
+        scratch_.insert(scratch_.end(), {q.x, q.y, q.z, uvs[k][0], uvs[k][1], p.color.r, p.color.g,
+                                         p.color.b, p.color.a});
+      }
+      ++quads;
+    }
+  }
+  stats_.particles = static_cast<int>(quads);
+  if (!quads) return;
+  gl::BindVertexArray(dynVao_);
+  gl::BindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)),
+                 scratch_.data(), GL_STREAM_DRAW);
+  const GLsizei stride = 9 * sizeof(float);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  gl::EnableVertexAttribArray(1);
+  gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+  gl::EnableVertexAttribArray(2);
+  gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20));
+  particleProg_.Use();
+  particleProg_.Set("uViewProj", v.viewProj);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthMask(GL_FALSE);
+  gl::Enable(GL_BLEND);
+  gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads * 6));
+  gl::DepthMask(GL_TRUE);
+  gl::Disable(GL_BLEND);
+  gl::BindVertexArray(0);
+}
+
+void SceneRenderer::DrawDebugRays(Engine& engine, const View& v) {
+  auto* rendering = engine.Get<platform::Rendering>();
+  if (!rendering || !rendering->debugViewsEnabled() || rendering->debugRays().empty()) return;
+  scratch_.clear();
+  for (const platform::DebugRay& r : rendering->debugRays()) {
+    Vector3 e = r.start + r.direction;
+    scratch_.insert(scratch_.end(),
+                    {r.start.x, r.start.y, r.start.z, r.color.r, r.color.g, r.color.b, r.color.a,
+                     e.x, e.y, e.z, r.color.r, r.color.g, r.color.b, r.color.a});
+  }
+  gl::BindVertexArray(dynVao_);
+  gl::BindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)),
+                 scratch_.data(), GL_STREAM_DRAW);
+  const GLsizei stride = 7 * sizeof(float);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  gl::EnableVertexAttribArray(2);
+  gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+  lineProg_.Use();
+  lineProg_.Set("uViewProj", v.viewProj);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DrawArrays(GL_LINES, 0, static_cast<GLsizei>(scratch_.size() / 7));
+  gl::BindVertexArray(0);
+}
+
+void SceneRenderer::RenderView(Engine& engine, const View& v, bool screen) {
+  switch (v.clear) {
+    case Camera::Clear::Sky:
+      gl::DepthMask(GL_TRUE);
+      gl::Clear(GL_DEPTH_BUFFER_BIT);
+      DrawSky(v);
+      break;
+    case Camera::Clear::SolidColor:
+      gl::ClearColor(v.background.r, v.background.g, v.background.b, v.background.a);
+      gl::DepthMask(GL_TRUE);
+      gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    case Camera::Clear::DepthOnly:
+      gl::DepthMask(GL_TRUE);
+      gl::Clear(GL_DEPTH_BUFFER_BIT);
+      break;
+  }
+
+  Plane planes[6];
+  FrustumPlanes(v.viewProj, planes);
+  std::vector<const Item*> opaque, transparent;
+  for (const Item& it : items_) {
+    if (!(v.mask & Layers::Bit(it.renderer->gameObject().layer))) continue;
+    if (DistanceToBox(v.position, it.bounds) > v.farZ) continue;
+    if (!BoxInFrustum(planes, it.bounds)) continue;
+    const platform::Material* m = it.renderer->material.get();
+    (m && m->transparent ? transparent : opaque).push_back(&it);
+  }
+  // Far transparent things first, so nearer ones blend over them.
+  std::sort(transparent.begin(), transparent.end(), [&](const Item* a, const Item* b) {
+    return Vector3::Distance(a->bounds.center, v.position) >
+           Vector3::Distance(b->bounds.center, v.position);
+  });
+  if (screen) {
+    stats_.drawn = static_cast<int>(opaque.size() + transparent.size());
+    stats_.lights = std::min<int>(static_cast<int>(lights_.size()), kMaxLights);
+  }
+  DrawItems(v, opaque, false);
+  DrawParticles(engine, v);
+  DrawItems(v, transparent, true);
+  if (screen && drawDebugRays) DrawDebugRays(engine, v);
+}
+
+SceneRenderer::PostSettings SceneRenderer::ReadPost(Engine& engine) const {
+  PostSettings p;
+  const platform::Volume* best = nullptr;
+  for (platform::Volume* vol : engine.FindObjectsOfType<platform::Volume>())
+    if (vol->isActiveAndEnabled() && vol->profile && vol->isGlobal &&
+        (!best || vol->priority >= best->priority))
+      best = vol;
+  if (!best) return p;
+  float w = Clamp01(best->weight);
+  if (w <= 0) return p;
+  for (const auto& e : best->profile->effects) {
+    if (!e || !e->active) continue;
+    if (e->type == "ColorGrading") {
+      p.grade = true;
+      p.exposure = e->GetFloat("postExposure", 0);
+      p.contrast = std::clamp(e->GetFloat("contrast", 0), -100.0f, 100.0f) / 100;
+      p.saturation = std::clamp(e->GetFloat("saturation", 0), -100.0f, 100.0f) / 100;
+      p.temperature = std::clamp(e->GetFloat("temperature", 0), -100.0f, 100.0f) / 100;
+      p.filter = e->GetColor("colorFilter", Color::white());
+    } else if (e->type == "Vignette") {
+      p.vignette = true;
+      p.vigIntensity = Clamp01(e->GetFloat("intensity", 0.35f)) * w;
+      p.vigSmoothness = Clamp01(e->GetFloat("smoothness", 0.4f));
+      p.vigColor = e->GetColor("color", Color::black());
+    } else if (e->type == "Bloom") {
+      p.bloom = true;
+      p.bloomIntensity = std::max(e->GetFloat("intensity", 1), 0.0f) * w;
+      p.bloomThreshold = std::max(e->GetFloat("threshold", 1), 0.05f);
+    }
+  }
+  p.exposure *= w;
+  p.contrast *= w;
+  p.saturation *= w;
+  p.temperature *= w;
+  p.filter = Color::Lerp(Color::white(), p.filter, w);
+  return p;
+}
+
+void SceneRenderer::PostProcess(const PostSettings& p, int width, int height) {
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Disable(GL_BLEND);
+  gl::Disable(GL_CULL_FACE);
+  gl::BindVertexArray(emptyVao_);
+  bool bloom = p.bloom && p.bloomIntensity > 0 &&
+               bloomA_.Ensure(std::max(scene_.width() / 4, 1), std::max(scene_.height() / 4, 1), 0,
+                              false, GL_RGBA16F) &&
+               bloomB_.Ensure(bloomA_.width(), bloomA_.height(), 0, false, GL_RGBA16F);
+  if (bloom) {
+    bloomA_.BindDraw();
+    brightProg_.Use();
+    brightProg_.Set("uScene", 0);
+    brightProg_.Set("uTexel", Vector2(1.0f / static_cast<float>(scene_.width()),
+                                      1.0f / static_cast<float>(scene_.height())));
+    brightProg_.Set("uThreshold", p.bloomThreshold);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, scene_.texture());
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    blurProg_.Use();
+    blurProg_.Set("uSrc", 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      bloomB_.BindDraw();
+      gl::BindTexture(GL_TEXTURE_2D, bloomA_.texture());
+      blurProg_.Set("uStep", Vector2(1.0f / static_cast<float>(bloomA_.width()), 0));
+      gl::DrawArrays(GL_TRIANGLES, 0, 3);
+      bloomA_.BindDraw();
+      gl::BindTexture(GL_TEXTURE_2D, bloomB_.texture());
+      blurProg_.Set("uStep", Vector2(0, 1.0f / static_cast<float>(bloomA_.height())));
+      gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    }
+  }
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::Viewport(0, 0, width, height);
+  postProg_.Use();
+  postProg_.Set("uScene", 0);
+  postProg_.Set("uBloomTex", 1);
+  gl::ActiveTexture(GL_TEXTURE1);
+  gl::BindTexture(GL_TEXTURE_2D, bloom ? bloomA_.texture() : textures_->white());
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, scene_.texture());
+  postProg_.Set("uBloom", bloom ? p.bloomIntensity : 0.0f);
+  postProg_.Set("uGrade", p.grade ? 1 : 0);
+  postProg_.Set("uExposure", p.exposure);
+  postProg_.Set("uContrast", p.contrast);
+  postProg_.Set("uSaturation", p.saturation);
+  postProg_.Set("uTemperature", p.temperature);
+  postProg_.SetRgb("uFilter", p.filter);
+  postProg_.Set("uGradeWeight", 1.0f);
+  postProg_.Set("uVignette", p.vignette ? p.vigIntensity : 0.0f);
+  postProg_.Set("uVignetteSmooth", p.vigSmoothness);
+  postProg_.SetRgb("uVignetteColor", p.vigColor);
+  postProg_.Set("uAspect", static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  gl::BindVertexArray(0);
+}
+
+void SceneRenderer::Render(Engine& engine, int width, int height) {
+  ++frame_;
+  stats_ = RenderStats{};
+  if (frame_ % 60 == 0) SweepMeshes();
+  Gather(engine);
+
+  std::vector<Camera*> offscreen;
+  Camera* screen = nullptr;
+  for (Camera* c : engine.FindObjectsOfType<Camera>()) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (c->targetTexture)
+      offscreen.push_back(c);
+    else if (!screen || c->depth >= screen->depth)
+      screen = c;
+  }
+  std::stable_sort(offscreen.begin(), offscreen.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+  // Shadows follow the screen camera (or the first picture camera when none).
+  const Camera* shadowCam = screen ? screen : (offscreen.empty() ? nullptr : offscreen.front());
+  if (shadowCam)
+    RenderShadowMap(MakeView(*shadowCam, static_cast<float>(width) / std::max(height, 1)));
+  else
+    shadowOn_ = false;
+  stats_.shadows = shadowOn_;
+
+  for (Camera* c : offscreen) {
+    const platform::RenderTextureRef& rt = c->targetTexture;
+    Offscreen& o = offscreen_[rt.get()];
+    if (o.source.expired() || o.source.lock() != rt) {
+      o = Offscreen{};
+      o.source = rt;
+      o.target = std::make_unique<RenderTarget>();
+    }
+    o.name = rt->name;
+    int w = std::clamp(rt->width, 1, 4096), h = std::clamp(rt->height, 1, 4096);
+    if (!o.target->Ensure(w, h, 0, true)) continue;
+    o.target->BindDraw();
+    if (o.frame != frame_ && c->clearFlags == Camera::Clear::DepthOnly) {
+      gl::ClearColor(0, 0, 0, 1);
+      gl::Clear(GL_COLOR_BUFFER_BIT);
+    }
+    o.frame = frame_;
+    RenderView(engine, MakeView(*c, static_cast<float>(w) / static_cast<float>(h)), false);
+    ++stats_.cameras;
+  }
+
+  if (!screen) {
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::Viewport(0, 0, width, height);
+    gl::ClearColor(0, 0, 0, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  stats_.screenCamera = true;
+  float scale = std::clamp(quality_.resolutionScale, 0.25f, 2.0f);
+  int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+  int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+  int samples = std::clamp(quality_.antiAliasing, 0, 16);
+  if (!scene_.Ensure(sw, sh, samples, true, GL_RGBA16F) &&
+      !scene_.Ensure(sw, sh, 0, true, GL_RGBA16F) && !scene_.Ensure(sw, sh, 0, true, GL_RGBA8)) {
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    return;
+  }
+  scene_.BindDraw();
+  if (screen->clearFlags == Camera::Clear::DepthOnly) {
+    gl::ClearColor(0, 0, 0, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+  }
+  RenderView(engine, MakeView(*screen, static_cast<float>(sw) / static_cast<float>(sh)), true);
+  ++stats_.cameras;
+  scene_.Resolve();
+  PostProcess(ReadPost(engine), width, height);
+}
+
+GLuint SceneRenderer::TextureFor(const platform::RenderTexture* rt) const {
+  auto it = offscreen_.find(rt);
+  return it != offscreen_.end() && it->second.target ? it->second.target->texture() : 0;
+}
+
+GLuint SceneRenderer::TextureFor(const std::string& name) const {
+  if (name.empty()) return 0;
+  for (auto& [key, o] : offscreen_)
+    if (o.name == name && o.target && !o.source.expired()) return o.target->texture();
+  return 0;
+}
+
+}  // namespace mm::desktop

@@ -1,0 +1,175 @@
+#pragma once
+// Draws the engine's 3-D rendering data: mesh renderers with their materials, the sun and
+// ambient light of the sky, point and spot lights, fog, the sky gradient, particles, the
+// screen camera (through post-processing) and cameras that render into textures.
+//
+// Quality levels (the values live in the rendering service's table, Rendering::quality()):
+//   drawDistance      the camera's far plane is capped to it; renderers whose bounds lie
+//                     farther away are not drawn, and the last fifth fades into the fog
+//                     colour so nothing pops in at the edge.
+//   shadows           a sun shadow map over a square around the camera (kShadowExtent),
+//   shadowResolution  of that many texels per side, filtered with 3x3 PCF.
+//   resolutionScale   the 3-D picture is drawn at this fraction of the window and scaled up
+//                     by the post pass; the UI is always drawn at full resolution.
+//   antiAliasing      MSAA samples of the 3-D picture (0 = off).
+// With the table as set up today: low draws 250 m with no shadows at 75 % resolution;
+// medium 500 m with a 1024 shadow map at full resolution; high 1000 m with a 2048 shadow
+// map and 4x MSAA.
+//
+// Post-processing comes from the highest-priority active global Volume's profile; each
+// effect counts while its `active` flag is set, scaled by the volume's weight:
+//   "ColorGrading": floats "postExposure" (stops), "contrast", "saturation",
+//                   "temperature" (each -100..100), colour "colorFilter".
+//   "Vignette":     floats "intensity" (0..1, default 0.35), "smoothness" (0..1, default
+//                   0.4), colour "color" (default black).
+//   "Bloom":        floats "intensity" (default 1), "threshold" (default 1); bright parts
+//                   (headlights, emission) bleed light around them.
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "desktop/GlUtil.h"
+#include "desktop/Textures.h"
+#include "engine/core/Engine.h"
+#include "platform/Rendering.h"
+
+namespace mm::platform {
+class SkyCore;
+}
+
+namespace mm::desktop {
+
+struct RenderStats {
+  int renderers = 0;  // active renderers with a mesh
+  int drawn = 0;      // drawn by the screen camera
+  int lights = 0;     // point/spot lights used by the screen camera
+  int particles = 0;
+  int cameras = 0;  // cameras rendered this frame
+  bool shadows = false;
+  bool screenCamera = false;
+};
+
+class SceneRenderer {
+ public:
+  static constexpr int kMaxLights = 8;
+  static constexpr float kShadowExtent = 120;  // metres across the sun shadow map
+
+  SceneRenderer() = default;
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+  ~SceneRenderer();
+
+  bool Init(Textures& textures, std::string& error);
+  void Shutdown();
+
+  // Renders every camera that draws into a texture, then the screen camera through the
+  // post pass into the bound default framebuffer of `width` x `height` pixels (black when
+  // no camera shows the screen).
+  void Render(Engine& engine, int width, int height);
+  // The picture a camera rendered into for this RenderTexture, or 0.
+  GLuint TextureFor(const platform::RenderTexture* rt) const;
+  // The same by the RenderTexture's name, for UI images that name their picture.
+  GLuint TextureFor(const std::string& name) const;
+  // Draws the engine's debug rays over the screen camera's picture.
+  bool drawDebugRays = false;
+
+  const RenderStats& stats() const { return stats_; }
+
+ private:
+  struct GpuMesh {
+    std::weak_ptr<Mesh> source;
+    unsigned long long version = ~0ull;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    bool indexed = false;
+    Bounds bounds;  // local, from the vertices
+  };
+  struct Item {
+    const platform::MeshRenderer* renderer;
+    GpuMesh* gpu;
+    Matrix4 model;
+    float normal[9];
+    Bounds bounds;
+    bool mirrored;
+  };
+  struct LightData {
+    Vector3 position;
+    Vector3 direction;
+    Color color;  // times intensity
+    float range;
+    bool spot;
+    float cosOuter, cosInner;
+  };
+  struct Sun {
+    Vector3 toSun{0.3f, 0.8f, 0.2f};
+    Color color{1, 0.96f, 0.9f, 1};
+    bool shadows = true;
+  };
+  struct View {
+    Vector3 position, forward, right, up;
+    Matrix4 view, proj, viewProj;
+    float tanHalfFov = 0.57f, aspect = 1, farZ = 1000;
+    unsigned mask = ~0u;
+    platform::Camera::Clear clear = platform::Camera::Clear::Sky;
+    Color background;
+  };
+  struct Offscreen {
+    std::weak_ptr<platform::RenderTexture> source;
+    std::string name;
+    std::unique_ptr<RenderTarget> target;
+    long long frame = 0;
+  };
+  struct PostSettings {
+    bool grade = false, vignette = false, bloom = false;
+    float exposure = 0, contrast = 0, saturation = 0, temperature = 0;
+    Color filter = Color::white();
+    float vigIntensity = 0, vigSmoothness = 0.4f;
+    Color vigColor = Color::black();
+    float bloomIntensity = 0, bloomThreshold = 1;
+  };
+
+  GpuMesh* Upload(const MeshRef& mesh);
+  void SweepMeshes();
+  void Gather(Engine& engine);
+  View MakeView(const platform::Camera& cam, float aspect) const;
+  void RenderShadowMap(const View& v);
+  void RenderView(Engine& engine, const View& v, bool screen);
+  void DrawSky(const View& v);
+  void DrawItems(const View& v, const std::vector<const Item*>& items, bool transparent);
+  void DrawParticles(Engine& engine, const View& v);
+  void DrawDebugRays(Engine& engine, const View& v);
+  PostSettings ReadPost(Engine& engine) const;
+  void PostProcess(const PostSettings& p, int width, int height);
+
+  Textures* textures_ = nullptr;
+  Program meshProg_, depthProg_, skyProg_, particleProg_, lineProg_, postProg_, brightProg_,
+      blurProg_;
+  GLuint emptyVao_ = 0;
+  GLuint dynVao_ = 0, dynVbo_ = 0;
+  std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  long long frame_ = 0;
+
+  // Per-frame data.
+  std::vector<Item> items_;
+  std::vector<LightData> lights_;
+  Sun sun_;
+  Color ambient_;
+  Color zenith_, horizon_;
+  platform::RenderSettings fog_;
+  platform::QualityLevel quality_{"Medium", 500, true, 1024, 1, 0};
+
+  // Shadows.
+  GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  int shadowSize_ = 0;
+  bool shadowOn_ = false;
+  Matrix4 shadowMatrix_;
+
+  RenderTarget scene_, bloomA_, bloomB_;
+  std::map<const platform::RenderTexture*, Offscreen> offscreen_;
+  std::vector<float> scratch_;
+  RenderStats stats_;
+};
+
+}  // namespace mm::desktop

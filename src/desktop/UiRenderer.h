@@ -1,0 +1,66 @@
+#pragma once
+// Draws the UI service's draw list over the 3-D picture: plain and textured panels, fill
+// gauges (horizontal, vertical and radial), pictures (a camera's render texture among
+// them) and text labels in DejaVu Sans, all in screen pixels with the origin at the
+// bottom-left. Buttons, sliders, toggles, sticks and pads are drawn through the graphics
+// they are made of, tinted by their state (the draw list carries the tint).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/Font.h"
+#include "desktop/GlUtil.h"
+#include "desktop/Textures.h"
+#include "engine/core/Engine.h"
+#include "platform/Ui.h"
+
+namespace mm::desktop {
+
+class SceneRenderer;
+
+class UiRenderer {
+ public:
+  static constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  static constexpr const char* kBoldFontPath =
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+  bool Init(Textures& textures, std::string& error);
+  void Shutdown();
+
+  // Draws every item of the UI service's draw list into the bound framebuffer.
+  void Draw(Engine& engine, const SceneRenderer& scene, int width, int height);
+
+  // Drawing by hand (the developer overlay). Begin before, End after.
+  void Begin(int width, int height);
+  void Rect(const platform::UiRect& r, Color c);
+  void Text(std::string_view text, const platform::UiRect& r, float pixelSize, Color c,
+            platform::TextAnchor align, bool bold = false);
+  void End();
+
+  // Width of one line of text in pixels.
+  float MeasureLine(std::string_view text, float pixelSize, bool bold = false);
+
+ private:
+  struct V {
+    float x, y, u, v, r, g, b, a;
+  };
+  void Use(GLuint texture, bool font);
+  void Push(float x, float y, float u, float v, Color c);
+  void Flush();
+  void DrawImage(const platform::Image& img, const platform::UiRect& r, Color c);
+  void RadialFill(const platform::UiRect& r, Color c, float amount, int origin, bool clockwise);
+  void TexturedQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                    Color c);
+
+  Textures* textures_ = nullptr;
+  Font font_, bold_;
+  Program prog_;
+  GLuint vao_ = 0, vbo_ = 0;
+  std::vector<V> verts_;
+  GLuint texture_ = 0;
+  bool fontTexture_ = false;
+  int width_ = 0, height_ = 0;
+};
+
+}  // namespace mm::desktop

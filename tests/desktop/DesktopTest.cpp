@@ -1,0 +1,611 @@
+// The desktop window, renderer, UI drawing and controls, driven frame by frame in SDL's
+// off-screen video driver; skipped where no OpenGL 3.3 context can be made.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "desktop/DesktopApp.h"
+#include "desktop/SceneRun.h"
+#include "engine/services/audio/AudioMixer.h"
+#include "engine/services/input/InputService.h"
+#include "engine/services/particles/ParticleService.h"
+#include "engine/services/rendering/Primitives.h"
+#include "engine/services/rendering/RenderingService.h"
+#include "engine/services/sky/SkyService.h"
+#include "engine/services/ui/UiService.h"
+#include "platform/Rendering.h"
+#include "platform/Ui.h"
+#include "support/TestSupport.h"
+
+namespace mm::desktop {
+namespace {
+
+using platform::Camera;
+using platform::Light;
+using platform::Material;
+using platform::MeshRenderer;
+
+constexpr int kW = 320, kH = 180;
+
+MeshRenderer& AddMesh(GameObject& o, MeshRef mesh, Color color) {
+  auto& r = o.AddComponent<MeshRenderer>();
+  r.mesh = std::move(mesh);
+  r.material = std::make_shared<Material>("m");
+  r.material->color = color;
+  return r;
+}
+
+bool IsSky(Color c) {
+  return c.b > c.r + 0.08f && c.b > 0.4f;
+}
+bool IsRoad(Color c) {
+  return c.r < 0.4f && c.g < 0.4f && c.b < 0.4f && std::fabs(c.r - c.b) < 0.08f;
+}
+bool IsSand(Color c) {
+  return c.r > c.b + 0.12f && c.r > 0.4f;
+}
+
+// A headless engine with the presentation services and an open window of kW x kH.
+class DesktopFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseHeadlessDrivers();
+    InstallRendering(engine);
+    InstallUi(engine, kW, kH);
+    InstallInput(engine);
+    InstallAudio(engine);
+    InstallSky(engine);
+    InstallParticles(engine);
+    rendering = engine->Get<platform::Rendering>();
+    input = engine->Get<InputService>();
+    ui = engine->Get<platform::Ui>();
+  }
+  void TearDown() override { app.Shutdown(); }
+
+  // Builds the scene, then opens the window (skipping the test where none can be made).
+  void Open(std::function<void(SceneBuild&)> build) {
+    engine->scenes().Register("DesktopTest",
+                              [build](SceneBuild& b) { b.Step([&b, build] { build(b); }); });
+    ASSERT_TRUE(engine->scenes().LoadSceneImmediate("DesktopTest"));
+    DesktopConfig cfg;
+    cfg.width = kW;
+    cfg.height = kH;
+    cfg.hidden = true;
+    std::string error;
+    InitResult r = app.Init(engine, cfg, error);
+    if (r == InitResult::NoDisplay) GTEST_SKIP() << "no OpenGL 3.3 context here: " << error;
+    ASSERT_EQ(r, InitResult::Ok) << error;
+    ASSERT_EQ(app.drawableWidth(), kW);
+    ASSERT_EQ(app.drawableHeight(), kH);
+  }
+
+  Picture Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      if (i == n - 1) app.CaptureNextFrame();
+      app.Frame(1.0f / 60);
+    }
+    // MM_TEST_SHOTS=<folder> keeps every picture the tests look at, to look at by eye.
+    if (const char* dir = std::getenv("MM_TEST_SHOTS")) {
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      std::string error;
+      app.lastCapture().SavePng(
+          std::string(dir) + "/" + info->name() + "-" + std::to_string(shot_++) + ".png", error);
+    }
+    return app.lastCapture();
+  }
+
+  // Ground, a road ahead along +z, a camera 3 m up looking down 15 degrees, and the sun.
+  static void Desert(SceneBuild& b, Camera** camOut = nullptr) {
+    GameObject& ground = b.CreateObject("Ground");
+    AddMesh(ground, primitives::MakePlane({2000, 2000}, 1), Color(0.85f, 0.68f, 0.45f, 1));
+    GameObject& road = b.CreateObject("Road");
+    road.transform().SetPosition({0, 0.02f, 300});
+    AddMesh(road, primitives::MakeBox({4, 0.04f, 600}), Color(0.18f, 0.18f, 0.19f, 1));
+    GameObject& cam = b.CreateObject("Camera");
+    cam.transform().SetPositionAndRotation({0, 3, 0}, Quaternion::Euler(15, 0, 0));
+    auto& c = cam.AddComponent<Camera>();
+    if (camOut) *camOut = &c;
+    GameObject& sun = b.CreateObject("Sun");
+    sun.transform().SetRotation(Quaternion::Euler(50, 30, 0));
+    auto& l = sun.AddComponent<Light>();
+    l.type = Light::Type::Directional;
+    l.intensity = 1;
+    l.shadows = true;
+  }
+
+  test::TestEngine engine;
+  DesktopApp app;
+  int shot_ = 0;
+  platform::Rendering* rendering = nullptr;
+  InputService* input = nullptr;
+  platform::Ui* ui = nullptr;
+};
+
+TEST_F(DesktopFixture, SkyRoadAndGroundLieWhereTheCameraSeesThem) {
+  Open([](SceneBuild& b) { Desert(b); });
+  Picture p = Frames(3);
+  ASSERT_EQ(p.width, kW);
+  ASSERT_EQ(p.height, kH);
+  Color sky = p.Average(0, 0, kW, kH / 10);
+  Color road = p.Average(kW / 2 - 4, kH - 20, kW / 2 + 4, kH - 4);
+  Color leftGround = p.Average(0, kH - 20, 12, kH - 4);
+  Color rightGround = p.Average(kW - 12, kH - 20, kW, kH - 4);
+  EXPECT_TRUE(IsSky(sky)) << sky.r << " " << sky.g << " " << sky.b;
+  EXPECT_TRUE(IsRoad(road)) << road.r << " " << road.g << " " << road.b;
+  EXPECT_TRUE(IsSand(leftGround)) << leftGround.r << " " << leftGround.g << " " << leftGround.b;
+  EXPECT_TRUE(IsSand(rightGround));
+  EXPECT_TRUE(app.scene().stats().screenCamera);
+  EXPECT_EQ(app.scene().stats().drawn, 2);
+}
+
+TEST_F(DesktopFixture, ObjectOnTheRightOfTheCameraShowsOnTheRight) {
+  // Catches a mirrored view or projection.
+  Open([](SceneBuild& b) {
+    GameObject& cam = b.CreateObject("Camera");
+    auto& c = cam.AddComponent<Camera>();
+    c.clearFlags = Camera::Clear::SolidColor;
+    c.backgroundColor = Color::black();
+    GameObject& box = b.CreateObject("Box");
+    box.transform().SetPosition({3, 2, 10});  // right and up
+    auto& r = AddMesh(box, primitives::MakeBox({2, 2, 2}), Color::white());
+    r.material->EnableKeyword(platform::kEmissionKeyword);
+    r.material->emissionColor = Color(1, 1, 1, 1);
+  });
+  Picture p = Frames(2);
+  Color upperRight = p.Average(kW / 2 + 10, 0, kW, kH / 2 - 10);
+  Color lowerLeft = p.Average(0, kH / 2 + 10, kW / 2 - 10, kH);
+  EXPECT_GT(upperRight.r, 0.05f);
+  EXPECT_LT(lowerLeft.r, 0.01f);
+}
+
+TEST_F(DesktopFixture, NoScreenCameraDrawsBlack) {
+  Open([](SceneBuild& b) {
+    GameObject& ground = b.CreateObject("Ground");
+    AddMesh(ground, primitives::MakePlane({100, 100}, 1), Color::white());
+  });
+  Picture p = Frames(1);
+  Color c = p.Average(0, 0, kW, kH);
+  EXPECT_LT(c.r + c.g + c.b, 0.01f);
+  EXPECT_FALSE(app.scene().stats().screenCamera);
+}
+
+TEST_F(DesktopFixture, InactiveOrDisabledRenderersAreNotDrawn) {
+  MeshRenderer* box = nullptr;
+  Open([&](SceneBuild& b) {
+    GameObject& cam = b.CreateObject("Camera");
+    auto& c = cam.AddComponent<Camera>();
+    c.clearFlags = Camera::Clear::SolidColor;
+    c.backgroundColor = Color::black();
+    GameObject& o = b.CreateObject("Box");
+    o.transform().SetPosition({0, 0, 6});
+    box = &AddMesh(o, primitives::MakeBox({3, 3, 3}), Color::white());
+    box->material->EnableKeyword(platform::kEmissionKeyword);
+    box->material->emissionColor = Color(1, 0, 0, 1);
+  });
+  EXPECT_GT(Frames(1).At(kW / 2, kH / 2).r, 0.9f);
+  box->SetEnabled(false);
+  EXPECT_LT(Frames(1).At(kW / 2, kH / 2).r, 0.05f);
+  box->SetEnabled(true);
+  box->gameObject().SetActive(false);
+  EXPECT_LT(Frames(1).At(kW / 2, kH / 2).r, 0.05f);
+}
+
+TEST_F(DesktopFixture, EmissionGlowsOnlyWhileTheKeywordIsOn) {
+  platform::MaterialRef lamp;
+  Open([&](SceneBuild& b) {
+    GameObject& cam = b.CreateObject("Camera");
+    auto& c = cam.AddComponent<Camera>();
+    c.clearFlags = Camera::Clear::SolidColor;
+    c.backgroundColor = Color::black();
+    GameObject& o = b.CreateObject("Lamp");
+    o.transform().SetPosition({0, 0, 5});
+    auto& r = AddMesh(o, primitives::MakeBox({2, 2, 2}), Color(0.05f, 0.05f, 0.05f, 1));
+    r.material->emissionColor = Color(1, 0.9f, 0.2f, 1);
+    lamp = r.material;
+  });
+  rendering->renderSettings().ambientColor = Color::black();
+  float off = Frames(1).At(kW / 2, kH / 2).r;
+  lamp->EnableKeyword(platform::kEmissionKeyword);
+  float on = Frames(1).At(kW / 2, kH / 2).r;
+  EXPECT_LT(off, 0.2f);
+  EXPECT_GT(on, 0.9f);
+}
+
+TEST_F(DesktopFixture, ChangedMeshIsUploadedAgain) {
+  MeshRef mesh;
+  Open([&](SceneBuild& b) {
+    GameObject& cam = b.CreateObject("Camera");
+    auto& c = cam.AddComponent<Camera>();
+    c.clearFlags = Camera::Clear::SolidColor;
+    c.backgroundColor = Color::black();
+    GameObject& o = b.CreateObject("Quad");
+    o.transform().SetPosition({0, 0, 5});
+    mesh = primitives::MakeBox({2, 2, 2});
+    mesh->colors.assign(mesh->vertices.size(), Color(0, 1, 0, 1));
+    auto& r = AddMesh(o, mesh, Color::white());
+    r.material->EnableKeyword(platform::kEmissionKeyword);
+    r.material->emissionColor = Color::black();
+  });
+  rendering->renderSettings().ambientColor = Color::white();
+  Color before = Frames(1).At(kW / 2, kH / 2);
+  mesh->colors.assign(mesh->vertices.size(), Color(1, 0, 0, 1));
+  Color unchanged = Frames(1).At(kW / 2, kH / 2);  // not announced: the GPU copy stays
+  mesh->MarkChanged();
+  Color after = Frames(1).At(kW / 2, kH / 2);
+  EXPECT_GT(before.g, 0.3f);
+  EXPECT_GT(unchanged.g, 0.3f);
+  EXPECT_GT(after.r, 0.3f);
+  EXPECT_LT(after.g, 0.05f);
+}
+
+TEST_F(DesktopFixture, RenderersBeyondTheDrawDistanceAreSkipped) {
+  Open([](SceneBuild& b) {
+    b.CreateObject("Camera").AddComponent<Camera>().farClipPlane = 5000;
+    for (float z : {50.0f, 200.0f, 400.0f, 900.0f}) {
+      GameObject& o = b.CreateObject("Pillar");
+      o.transform().SetPosition({0, 0, z});
+      AddMesh(o, primitives::MakeBox({5, 5, 5}), Color::white());
+    }
+  });
+  rendering->SetQualityLevel(0);
+  Frames(1);
+  int low = app.scene().stats().drawn;
+  rendering->SetQualityLevel(2);
+  Frames(1);
+  int high = app.scene().stats().drawn;
+  EXPECT_EQ(low, 2);   // 250 m
+  EXPECT_EQ(high, 4);  // 1000 m
+}
+
+TEST_F(DesktopFixture, SunShadowsDarkenTheGroundFromMediumQualityUp) {
+  Open([](SceneBuild& b) {
+    GameObject& ground = b.CreateObject("Ground");
+    AddMesh(ground, primitives::MakePlane({400, 400}, 1), Color(0.9f, 0.9f, 0.9f, 1));
+    GameObject& roof = b.CreateObject("Roof");
+    roof.transform().SetPosition({0, 4, 12});
+    AddMesh(roof, primitives::MakeBox({12, 0.5f, 12}), Color::white());
+    GameObject& cam = b.CreateObject("Camera");
+    cam.transform().SetPositionAndRotation({0, 2, 0}, Quaternion::Euler(10, 0, 0));
+    cam.AddComponent<Camera>();
+    GameObject& sun = b.CreateObject("Sun");
+    sun.transform().SetRotation(Quaternion::Euler(90, 0, 0));  // straight down
+    auto& l = sun.AddComponent<Light>();
+    l.type = Light::Type::Directional;
+    l.shadows = true;
+  });
+  rendering->renderSettings().fog = false;
+  // Ground under the roof, seen below it.
+  auto under = [&] { return Frames(1).Average(kW / 2 - 5, 88, kW / 2 + 5, 100).r; };
+  rendering->SetQualityLevel(0);
+  float low = under();
+  EXPECT_FALSE(app.scene().stats().shadows);
+  rendering->SetQualityLevel(1);
+  float medium = under();
+  EXPECT_TRUE(app.scene().stats().shadows);
+  EXPECT_LT(medium, low - 0.2f);
+}
+
+TEST_F(DesktopFixture, SpotLightLightsTheGroundAtNight) {
+  Light* lamp = nullptr;
+  Open([&](SceneBuild& b) {
+    GameObject& ground = b.CreateObject("Ground");
+    AddMesh(ground, primitives::MakePlane({400, 400}, 1), Color(0.8f, 0.8f, 0.8f, 1));
+    GameObject& cam = b.CreateObject("Camera");
+    cam.transform().SetPositionAndRotation({0, 2, 0}, Quaternion::Euler(20, 0, 0));
+    cam.AddComponent<Camera>();
+    GameObject& head = b.CreateObject("Headlight");
+    head.transform().SetPositionAndRotation({0, 1, 0}, Quaternion::Euler(25, 0, 0));
+    lamp = &head.AddComponent<Light>();
+    lamp->type = Light::Type::Spot;
+    lamp->range = 40;
+    lamp->spotAngle = 50;
+    lamp->intensity = 2;
+    GameObject& sun = b.CreateObject("Moon");
+    sun.transform().SetRotation(Quaternion::Euler(90, 0, 0));
+    auto& l = sun.AddComponent<Light>();
+    l.type = Light::Type::Directional;
+    l.intensity = 0.01f;
+  });
+  rendering->renderSettings().ambientColor = Color(0.02f, 0.02f, 0.03f, 1);
+  rendering->renderSettings().fog = false;
+  auto spot = [&] {
+    return Frames(1).Average(kW / 2 - 10, kH * 3 / 4 - 10, kW / 2 + 10, kH * 3 / 4).r;
+  };
+  float lit = spot();
+  lamp->SetEnabled(false);
+  float dark = spot();
+  EXPECT_GT(lit, dark + 0.3f);
+}
+
+TEST_F(DesktopFixture, FogTurnsDistantGroundIntoTheFogColour) {
+  Open([](SceneBuild& b) { Desert(b); });
+  auto& s = rendering->renderSettings();
+  s.fogColor = Color(1, 0, 1, 1);
+  s.fogMode = platform::RenderSettings::FogMode::Linear;
+  s.fogStartDistance = 0;
+  s.fogEndDistance = 1;
+  Picture p = Frames(1);
+  Color ground = p.Average(0, kH - 20, 12, kH - 4);
+  EXPECT_GT(ground.r, 0.9f);
+  EXPECT_GT(ground.b, 0.9f);
+  EXPECT_LT(ground.g, 0.1f);
+}
+
+TEST_F(DesktopFixture, VignetteAndColourGradingFollowTheProfile) {
+  std::shared_ptr<platform::Profile> profile;
+  Open([&](SceneBuild& b) {
+    GameObject& cam = b.CreateObject("Camera");
+    auto& c = cam.AddComponent<Camera>();
+    c.clearFlags = Camera::Clear::SolidColor;
+    c.backgroundColor = Color(0.6f, 0.6f, 0.6f, 1);
+    profile = std::make_shared<platform::Profile>("Look");
+    auto& v = profile->Add("Vignette");
+    v.SetFloat("intensity", 0.6f);
+    auto& g = profile->Add("ColorGrading");
+    g.SetFloat("saturation", -100);
+    g.SetColor("colorFilter", Color(1, 0.5f, 0.5f, 1));
+    b.CreateObject("Volume").AddComponent<platform::Volume>().profile = profile;
+  });
+  profile->SetAllActive(false);
+  Picture plain = Frames(1);
+  profile->Get("Vignette")->active = true;
+  Picture vignette = Frames(1);
+  profile->Get("Vignette")->active = false;
+  profile->Get("ColorGrading")->active = true;
+  Picture graded = Frames(1);
+
+  EXPECT_NEAR(plain.At(2, 2).r, plain.At(kW / 2, kH / 2).r, 0.01f);
+  EXPECT_LT(vignette.At(2, 2).r, vignette.At(kW / 2, kH / 2).r - 0.2f);
+  EXPECT_NEAR(vignette.At(kW / 2, kH / 2).r, plain.At(kW / 2, kH / 2).r, 0.02f);
+  Color g = graded.At(kW / 2, kH / 2);
+  EXPECT_GT(g.r, g.g + 0.15f);  // the filter tints red after the grey-out
+}
+
+TEST_F(DesktopFixture, CameraWithAPictureTargetFeedsTheUiImage) {
+  Open([](SceneBuild& b) {
+    auto rt = std::make_shared<platform::RenderTexture>();
+    rt->name = "RearView";
+    rt->width = 128;
+    rt->height = 64;
+    GameObject& main = b.CreateObject("Camera");
+    auto& c = main.AddComponent<Camera>();
+    c.clearFlags = Camera::Clear::SolidColor;
+    c.backgroundColor = Color::black();
+    GameObject& rear = b.CreateObject("RearCamera");
+    auto& rc = rear.AddComponent<Camera>();
+    rc.targetTexture = rt;
+    rc.clearFlags = Camera::Clear::SolidColor;
+    rc.backgroundColor = Color(0, 1, 0, 1);
+    GameObject& canvas = b.CreateObject("Canvas");
+    canvas.AddComponent<platform::Canvas>();
+    GameObject& mirror = b.CreateObject("Mirror", &canvas.transform());
+    mirror.AddComponent<platform::RectTransform>().SetAnchored({0.5f, 1}, {0, -60}, {400, 100});
+    mirror.AddComponent<platform::RawImage>().texture = "RearView";
+  });
+  Picture p = Frames(2);
+  // Mirror: top centre, 400x100 reference pixels = 100x25 here, 15 px below the top.
+  Color m = p.Average(kW / 2 - 30, 10, kW / 2 + 30, 20);
+  Color outside = p.Average(0, kH - 20, 20, kH);
+  EXPECT_GT(m.g, 0.9f);
+  EXPECT_LT(outside.g, 0.05f);
+  EXPECT_EQ(app.scene().stats().cameras, 2);
+}
+
+TEST_F(DesktopFixture, UiPanelsFillsAndLabelsAreDrawnOverTheScene) {
+  platform::Text* label = nullptr;
+  Open([&](SceneBuild& b) {
+    Desert(b);
+    GameObject& canvas = b.CreateObject("Canvas");
+    canvas.AddComponent<platform::Canvas>();
+    GameObject& bar = b.CreateObject("Bar", &canvas.transform());
+    bar.AddComponent<platform::RectTransform>().SetAnchored({0, 0}, {0, 0}, {640, 80}, {0, 0});
+    auto& img = bar.AddComponent<platform::Image>();
+    img.color = Color(1, 0, 0, 1);
+    img.type = platform::Image::Type::Filled;
+    img.fillMethod = platform::Image::FillMethod::Horizontal;
+    img.fillAmount = 0.5f;
+    GameObject& text = b.CreateObject("Label", &canvas.transform());
+    text.AddComponent<platform::RectTransform>().SetAnchored({0, 1}, {20, -20}, {800, 200}, {0, 1});
+    label = &text.AddComponent<platform::Text>();
+    label->text = "MMMM";
+    label->fontSize = 120;
+    label->color = Color(1, 0, 1, 1);
+  });
+  Picture p = Frames(1);
+  // Bar: bottom-left 160x20 pixels here, filled over its left half.
+  EXPECT_GT(p.At(40, kH - 10).r, 0.95f);
+  EXPECT_LT(p.At(40, kH - 10).g, 0.05f);
+  EXPECT_FALSE(p.At(120, kH - 10).r > 0.95f && p.At(120, kH - 10).g < 0.05f);
+  auto magenta = [](const Picture& pic) {
+    int n = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 220; ++x) {
+        Color c = pic.At(x, y);
+        if (c.r > 0.8f && c.b > 0.8f && c.g < 0.3f) ++n;
+      }
+    return n;
+  };
+  EXPECT_GT(magenta(p), 150);
+  label->gameObject().SetActive(false);
+  EXPECT_EQ(magenta(Frames(1)), 0);
+}
+
+TEST_F(DesktopFixture, RadialFillCoversItsShare) {
+  Open([](SceneBuild& b) {
+    GameObject& canvas = b.CreateObject("Canvas");
+    canvas.AddComponent<platform::Canvas>();
+    GameObject& dial = b.CreateObject("Dial", &canvas.transform());
+    dial.AddComponent<platform::RectTransform>().SetAnchored({0.5f, 0.5f}, {0, 0}, {400, 400});
+    auto& img = dial.AddComponent<platform::Image>();
+    img.type = platform::Image::Type::Filled;
+    img.fillMethod = platform::Image::FillMethod::Radial360;
+    img.fillOrigin = 2;  // top
+    img.fillClockwise = true;
+    img.fillAmount = 0.25f;
+  });
+  Picture p = Frames(1);
+  // 100x100 pixels at the centre; a quarter clockwise from the top: the upper-right part.
+  int cx = kW / 2, cy = kH / 2;
+  EXPECT_GT(p.At(cx + 30, cy - 30).r, 0.9f);
+  EXPECT_LT(p.At(cx - 30, cy - 30).r, 0.1f);
+  EXPECT_LT(p.At(cx + 30, cy + 30).r, 0.1f);
+  EXPECT_LT(p.At(cx - 30, cy + 30).r, 0.1f);
+}
+
+TEST_F(DesktopFixture, ClicksAndTouchesReachTheButtonUnderThem) {
+  int clicks = 0;
+  Open([&](SceneBuild& b) {
+    GameObject& canvas = b.CreateObject("Canvas");
+    canvas.AddComponent<platform::Canvas>();
+    GameObject& btn = b.CreateObject("EngineButton", &canvas.transform());
+    btn.AddComponent<platform::RectTransform>().SetAnchored({1, 0}, {-100, 100}, {160, 160});
+    btn.AddComponent<platform::Image>();
+    btn.AddComponent<platform::Button>().onClick.AddListener([&] { ++clicks; });
+  });
+  // The button: centre 100 px left of and above the bottom-right corner in reference
+  // pixels: (1180, 100) of 1280x720 = (295, 155) from the top-left here.
+  auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); };
+  SDL_Event down{};
+  down.type = SDL_MOUSEBUTTONDOWN;
+  down.button.button = SDL_BUTTON_LEFT;
+  down.button.x = 295;
+  down.button.y = 155;
+  SDL_Event up = down;
+  up.type = SDL_MOUSEBUTTONUP;
+  push(down);
+  push(up);
+  Frames(1);
+  EXPECT_EQ(clicks, 1);
+  // A click elsewhere reaches nothing.
+  down.button.x = up.button.x = 20;
+  push(down);
+  push(up);
+  Frames(1);
+  EXPECT_EQ(clicks, 1);
+  // A finger tap.
+  SDL_Event f{};
+  f.type = SDL_FINGERDOWN;
+  f.tfinger.fingerId = 7;
+  f.tfinger.x = 295.0f / kW;
+  f.tfinger.y = 155.0f / kH;
+  push(f);
+  f.type = SDL_FINGERUP;
+  push(f);
+  Frames(1);
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(DesktopFixture, KeysFeedTheInputAxesAndButtons) {
+  Open([](SceneBuild& b) { Desert(b); });
+  auto key = [](SDL_Scancode sc, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = sc;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+  };
+  key(SDL_SCANCODE_W, true);
+  key(SDL_SCANCODE_LEFT, true);
+  key(SDL_SCANCODE_E, true);
+  Frames(1);
+  EXPECT_EQ(input->GetAxis(platform::Axes::Throttle), 1);
+  EXPECT_EQ(input->GetAxis(platform::Axes::Vertical), 1);
+  EXPECT_EQ(input->GetAxis(platform::Axes::Steer), -1);
+  EXPECT_EQ(input->GetAxis(platform::Axes::Horizontal), -1);
+  EXPECT_EQ(input->GetAxis(platform::Axes::Brake), 0);
+  EXPECT_TRUE(input->GetButtonDown("Use"));
+  Frames(1);
+  EXPECT_FALSE(input->GetButtonDown("Use"));  // one frame only
+  EXPECT_TRUE(input->GetButton("Use"));
+  key(SDL_SCANCODE_W, false);
+  key(SDL_SCANCODE_S, true);
+  key(SDL_SCANCODE_SPACE, true);
+  key(SDL_SCANCODE_ESCAPE, true);
+  Frames(1);
+  EXPECT_EQ(input->GetAxis(platform::Axes::Throttle), 0);
+  EXPECT_EQ(input->GetAxis(platform::Axes::Brake), 1);
+  EXPECT_EQ(input->GetAxis(platform::Axes::Vertical), -1);
+  EXPECT_EQ(input->GetAxis(platform::Axes::Handbrake), 1);
+  EXPECT_TRUE(input->GetButtonDown("Pause"));
+  // Losing focus lets go of everything.
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&focus);
+  Frames(1);
+  EXPECT_EQ(input->GetAxis(platform::Axes::Brake), 0);
+  EXPECT_FALSE(input->GetButton("Use"));
+}
+
+TEST_F(DesktopFixture, ParticlesAreDrawn) {
+  Open([](SceneBuild& b) {
+    GameObject& cam = b.CreateObject("Camera");
+    auto& c = cam.AddComponent<Camera>();
+    c.clearFlags = Camera::Clear::SolidColor;
+    c.backgroundColor = Color::black();
+    GameObject& fx = b.CreateObject("Flash");
+    fx.transform().SetPositionAndRotation({0, 0, 4}, Quaternion::Euler(-90, 0, 0));
+    auto& ps = fx.AddComponent<platform::ParticleSystem>();
+    ps.startSpeed = 0;
+    ps.startSize = 2;
+    ps.burstCount = 5;
+    ps.startLifetime = 5;
+    ps.startColor = Color(1, 0.8f, 0.2f, 1);
+    ps.endColor = Color(1, 0.8f, 0.2f, 1);
+  });
+  Picture p = Frames(2);
+  EXPECT_GT(app.scene().stats().particles, 0);
+  EXPECT_GT(p.At(kW / 2, kH / 2).r, 0.5f);
+}
+
+TEST_F(DesktopFixture, ScreenshotIsAReadablePng) {
+  Open([](SceneBuild& b) { Desert(b); });
+  Picture p = Frames(1);
+  test::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(p.SavePng(dir.file("shot.png"), error)) << error;
+  SDL_RWops* f = SDL_RWFromFile(dir.file("shot.png").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char sig[8] = {};
+  EXPECT_EQ(SDL_RWread(f, sig, 1, 8), 8u);
+  SDL_RWclose(f);
+  EXPECT_EQ(sig[1], 'P');
+  EXPECT_EQ(sig[2], 'N');
+  EXPECT_EQ(sig[3], 'G');
+}
+
+TEST(SceneRun, RunsAPrebuiltSceneAndReturnsThePicture) {
+  UseHeadlessDrivers();
+  test::TestEngine engine;
+  InstallRendering(engine);
+  InstallUi(engine, 160, 90);
+  InstallInput(engine);
+  engine->scenes().Register("Flat", [](SceneBuild& b) {
+    b.Step([&b] {
+      auto& c = b.CreateObject("Camera").AddComponent<Camera>();
+      c.clearFlags = Camera::Clear::SolidColor;
+      c.backgroundColor = Color(0, 0, 1, 1);
+    });
+  });
+  ASSERT_TRUE(engine->scenes().LoadSceneImmediate("Flat"));
+  SceneRun run;
+  run.frames = 4;
+  run.width = 160;
+  run.height = 90;
+  int calls = 0;
+  run.beforeFrame = [&](Engine&, int frame) { EXPECT_EQ(frame, calls++); };
+  SceneRunResult r = RunFrames(engine, run);
+  if (r.init == InitResult::NoDisplay) GTEST_SKIP() << r.error;
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(calls, 4);
+  EXPECT_EQ(engine->time().frameCount, 4);
+  ASSERT_EQ(r.picture.width, 160);
+  EXPECT_GT(r.picture.At(80, 45).b, 0.95f);
+}
+
+}  // namespace
+}  // namespace mm::desktop
