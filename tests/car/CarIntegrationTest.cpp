@@ -199,10 +199,13 @@ TEST(CarIntegration, DriveTwoKilometresRunDryAndGetOut) {
   EXPECT_FALSE(s.vc->canControl);
   EXPECT_FALSE(s.vc->engineRunning());
 
-  run.te->Quit();
-  EXPECT_FLOAT_EQ(StoredIn(dir.path(), "PlayerDistance"), s.odometer->totalDistance());
-  EXPECT_FLOAT_EQ(StoredIn(dir.path(), "CurrentFuel"), s.vc->fuelLevel);
-  EXPECT_FLOAT_EQ(StoredIn(dir.path(), "CurrentOil"), s.oil->currentOilLevel);
+  const float distance = s.odometer->totalDistance();
+  const float fuel = s.vc->fuelLevel;
+  const float oil = s.oil->currentOilLevel;
+  run.te->Quit();  // the car is gone after this
+  EXPECT_FLOAT_EQ(StoredIn(dir.path(), "PlayerDistance"), distance);
+  EXPECT_FLOAT_EQ(StoredIn(dir.path(), "CurrentFuel"), fuel);
+  EXPECT_FLOAT_EQ(StoredIn(dir.path(), "CurrentOil"), oil);
 }
 
 struct Levels {
