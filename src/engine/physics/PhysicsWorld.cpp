@@ -492,6 +492,7 @@ void PhysicsWorld::AttachStandalone(Collider::Impl& c) {
   o->setFriction(c.collider->friction());
   o->setRestitution(c.collider->bounciness());
   o->setWorldTransform(ShapeFrameFromTransform(c));
+  o->setActivationState(ISLAND_SLEEPING);  // static: Bullet leaves its bounds alone each step
   c.local = btTransform::getIdentity();
   c.cachedLayer = c.collider->gameObject().layer;
   c.object = std::move(o);
@@ -541,6 +542,12 @@ void PhysicsWorld::ApplyBodySettings(Rigidbody::Impl& b) {
     body.setAngularVelocity(btVector3(0, 0, 0));
     body.forceActivationState(DISABLE_DEACTIVATION);
   } else {
+    // A body freed from kinematic control starts at rest: Bullet's kinematic velocity comes
+    // from teleports (a held item following the hand) and must not fling it.
+    if (body.isKinematicObject()) {
+      body.setLinearVelocity(btVector3(0, 0, 0));
+      body.setAngularVelocity(btVector3(0, 0, 0));
+    }
     body.setCollisionFlags(flags);
     btVector3 inertia(0, 0, 0);
     if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(rb.mass(), inertia);

@@ -29,7 +29,7 @@ class FakeInput : public Input, public Service {
 };
 
 class PhysicsTest : public ::testing::Test {
- protected:
+ public:
   PhysicsTest() : physics(InstallPhysics(t.engine)) {}
 
   Engine& e() { return t.engine; }
