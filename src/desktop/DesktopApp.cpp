@@ -285,7 +285,8 @@ int DesktopApp::Run(int frames, const std::string& screenshot) {
     if (!Frame(dt)) break;
     // Hold the engine's target frame rate ourselves: vsync is not there everywhere (Xvfb).
     int target = engine_->targetFrameRate();
-    if (target > 0) {
+    if (target <= 0) target = kDefaultFrameRate;
+    {
       double budget = 1.0 / target;
       for (;;) {
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) / freq;

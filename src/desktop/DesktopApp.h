@@ -84,6 +84,8 @@ class DesktopApp {
   int Run(int frames, const std::string& screenshot);
 
   static constexpr float kMaxFrameTime = 0.1f;
+  // The cap while the game has set no target frame rate.
+  static constexpr int kDefaultFrameRate = 60;
 
   int drawableWidth() const { return drawableW_; }
   int drawableHeight() const { return drawableH_; }

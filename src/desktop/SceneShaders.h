@@ -151,7 +151,7 @@ void main() {
   vec3 sky = mix(uHorizon, uZenith, pow(clamp(y, 0.0, 1.0), 0.55));
   // The ground beyond the draw distance is fog; the sky meets it without a seam.
   float haze = 1.0 - smoothstep(-0.01, 0.18, y);
-  sky = mix(sky, uFogColor, haze * mix(0.35, 1.0, uFogOn));
+  sky = mix(sky, uFogColor, haze * uFogOn);
   float s = dot(dir, uSunDir);
   float up = smoothstep(-0.05, 0.05, uSunDir.y);
   sky += uSunColor * up * (smoothstep(0.9993, 0.9997, s) * 2.5 + pow(max(s, 0.0), 48.0) * 0.25);

@@ -18,6 +18,7 @@
 #include "engine/services/sky/SkyService.h"
 #include "engine/services/ui/UiService.h"
 #include "platform/Rendering.h"
+#include "platform/Sky.h"
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
 
@@ -319,6 +320,30 @@ TEST_F(DesktopFixture, SpotLightLightsTheGroundAtNight) {
   lamp->SetEnabled(false);
   float dark = spot();
   EXPECT_GT(lit, dark + 0.3f);
+}
+
+TEST_F(DesktopFixture, SkyCoreGivesTheSkyColoursAndTheSun) {
+  platform::SkyCore* sky = nullptr;
+  Open([&](SceneBuild& b) {
+    Desert(b);
+    GameObject& o = b.CreateObject("Sky");
+    sky = &o.AddComponent<platform::SkyCore>();
+    sky->progressTime = false;
+    sky->timelineStart = 12;
+    // The scene's directional light is the sky's sun.
+    sky->sunLight =
+        b.engine().Find("Sun") ? b.engine().Find("Sun")->GetComponent<Light>() : nullptr;
+  });
+  rendering->renderSettings().fog = false;
+  Picture noon = Frames(2);
+  sky->SetTimeline(0);
+  Picture night = Frames(2);
+  Color noonSky = noon.Average(0, 0, kW, 10), nightSky = night.Average(0, 0, kW, 10);
+  Color noonSand = noon.Average(0, kH - 20, 12, kH - 4);
+  Color nightSand = night.Average(0, kH - 20, 12, kH - 4);
+  EXPECT_TRUE(IsSky(noonSky)) << noonSky.r << " " << noonSky.g << " " << noonSky.b;
+  EXPECT_LT(nightSky.r + nightSky.g + nightSky.b, 0.4f);
+  EXPECT_GT(noonSand.r, nightSand.r + 0.4f);
 }
 
 TEST_F(DesktopFixture, FogTurnsDistantGroundIntoTheFogColour) {
