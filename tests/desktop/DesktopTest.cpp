@@ -566,6 +566,67 @@ TEST_F(DesktopFixture, KeysFeedTheInputAxesAndButtons) {
   EXPECT_FALSE(input->GetButton("Use"));
 }
 
+TEST_F(DesktopFixture, RightMouseButtonLooksAround) {
+  Open([](SceneBuild& b) { Desert(b); });
+  auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.xrel = 10;
+  motion.motion.yrel = -4;
+  push(motion);  // not looking yet
+  Frames(1);
+  EXPECT_EQ(input->lookDelta(), Vector2(0, 0));
+  SDL_Event right{};
+  right.type = SDL_MOUSEBUTTONDOWN;
+  right.button.button = SDL_BUTTON_RIGHT;
+  push(right);
+  push(motion);
+  Frames(1);
+  EXPECT_NEAR(input->lookDelta().x, 1.5f, 1e-4f);  // 0.15 degrees a pixel, y up
+  EXPECT_NEAR(input->lookDelta().y, 0.6f, 1e-4f);
+  right.type = SDL_MOUSEBUTTONUP;
+  push(right);
+  push(motion);
+  Frames(1);
+  EXPECT_EQ(input->lookDelta(), Vector2(0, 0));
+  EXPECT_FALSE(app.controls().mouseLook());
+}
+
+TEST_F(DesktopFixture, GameRunsOnWhenTheSoundCardIsMissing) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  auto* mixer = engine->Get<AudioMixer>();
+  if (!mixer) mixer = dynamic_cast<AudioMixer*>(engine->Get<platform::Audio>());
+  ASSERT_NE(mixer, nullptr);
+  Open([](SceneBuild& b) {
+    Desert(b);
+    auto& src = b.CreateObject("Radio").AddComponent<platform::AudioSource>();
+    src.clip = platform::AudioClip::Tone("beep", 440, 2);
+    src.playOnAwake = true;
+  });
+  EXPECT_FALSE(app.audio().isOpen());
+  Picture p = Frames(5);
+  EXPECT_FALSE(p.empty());
+  EXPECT_EQ(engine->time().frameCount, 5);
+}
+
+TEST_F(DesktopFixture, DummySoundCardPullsTheMixer) {
+  auto* mixer = dynamic_cast<AudioMixer*>(engine->Get<platform::Audio>());
+  ASSERT_NE(mixer, nullptr);
+  Open([](SceneBuild& b) {
+    Desert(b);
+    auto& src = b.CreateObject("Radio").AddComponent<platform::AudioSource>();
+    src.clip = platform::AudioClip::Tone("beep", 440, 5);
+    src.loop = true;
+    src.playOnAwake = true;
+  });
+  if (!app.audio().isOpen()) GTEST_SKIP() << "no dummy audio driver here";
+  // Ten frames of 1/60 s queue 8000 frames; the card takes them as it plays.
+  Frames(10);
+  int queued = mixer->bufferedFrames();
+  SDL_Delay(400);
+  EXPECT_LT(mixer->bufferedFrames(), queued);
+}
+
 TEST_F(DesktopFixture, ParticlesAreDrawn) {
   Open([](SceneBuild& b) {
     GameObject& cam = b.CreateObject("Camera");
