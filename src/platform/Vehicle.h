@@ -57,12 +57,14 @@ class VehicleController : public Component {
   float steerSpeed = 2.5f;           // full steering travel per second
   float dragCoefficient = 0.42f;     // N per (m/s)²: 0.5 × air density × Cd × frontal area
   float rollingResistance = 0.014f;  // fraction of the weight
-  // Wheel mounts in the object's local space (Wheel order), and the wheels themselves.
+  // Wheel mounts in the object's local space (Wheel order): the tops of the suspension, from
+  // where the wheel rays are cast. Keep them inside the chassis colliders, above their
+  // bottom, so that a hard landing on the chassis still leaves them above the ground.
   std::array<Vector3, 4> wheelPositions = {
-      Vector3{-0.78f, 0.05f, 1.30f}, Vector3{0.78f, 0.05f, 1.30f}, Vector3{-0.78f, 0.05f, -1.30f},
-      Vector3{0.78f, 0.05f, -1.30f}};
+      Vector3{-0.78f, 0.35f, 1.30f}, Vector3{0.78f, 0.35f, 1.30f}, Vector3{-0.78f, 0.35f, -1.30f},
+      Vector3{0.78f, 0.35f, -1.30f}};
   float wheelRadius = 0.34f;
-  float suspensionRestLength = 0.3f;   // metres from the mount to the wheel centre at rest
+  float suspensionRestLength = 0.6f;   // metres from the mount to the wheel centre unloaded
   float suspensionStiffness = 28;      // per unit of chassis mass
   float suspensionCompression = 2.6f;  // damping while compressing
   float suspensionRelaxation = 3.6f;   // damping while extending
