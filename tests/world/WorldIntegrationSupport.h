@@ -1,6 +1,7 @@
 #pragma once
 // A headless world for the world tests: an engine with physics, rendering and the road mesh,
 // and the templates a game scene would give (ground tiles, cactuses, cliffs, gas stations).
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/Rendering.h"
 #include "platform/RoadMesh.h"
 #include "support/TestSupport.h"
+#include "world/RoadGenerator.h"
 
 namespace mm::test {
 
@@ -78,6 +80,27 @@ inline std::vector<GameObject*> ChildrenNamed(const GameObject& o, const std::st
     if (!g.pendingDestroy() && g.name.rfind(prefix, 0) == 0) out.push_back(&g);
   }
   return out;
+}
+
+// A road generator whose markers the test sets (the three it lays itself are replaced).
+inline RoadGenerator& Road(Engine& e, std::deque<Vector3> markers) {
+  GameObject& o = Inactive(e, "Road Generator");
+  RoadGenerator& g = o.AddComponent<RoadGenerator>();
+  o.SetActive(true);
+  g.roadMarkers = std::move(markers);
+  return g;
+}
+
+// A tile 100 m square centred at the origin, its ground top at height 0.
+inline GameObject& Tile(Engine& e, float size = 100, Vector3 at = {}) {
+  GameObject& t = e.CreateObject("Chunk_0_1");
+  t.transform().SetPosition(at);
+  AddGround(t, size);
+  return t;
+}
+
+inline TemplateRef Bare(std::string name) {
+  return std::make_shared<Template>(Template{std::move(name), nullptr});
 }
 
 }  // namespace mm::test
