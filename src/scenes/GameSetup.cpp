@@ -1,9 +1,31 @@
 #include "scenes/GameSetup.h"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/Engine.h"
+#include "engine/services/ads/LocalAds.h"
+#include "engine/services/analytics/FileAnalytics.h"
+#include "engine/services/animation/AnimationService.h"
+#include "engine/services/audio/AudioMixer.h"
+#include "engine/services/input/InputService.h"
+#include "engine/services/particles/ParticleService.h"
+#include "engine/services/rendering/RenderingService.h"
+#include "engine/services/sky/SkyService.h"
+#include "engine/services/translation/TranslationService.h"
+#include "engine/services/tween/TweenService.h"
+#include "engine/services/ui/UiService.h"
+#include "engine/store/DataDirectory.h"
+#include "engine/store/StoreService.h"
+#include "platform/Physics.h"
+#include "platform/RoadMesh.h"
+#include "scenes/GameScenes.h"
+
+#ifndef MM_SOURCE_ASSET_DIR
+#define MM_SOURCE_ASSET_DIR "assets"
+#endif
 
 namespace mm {
 
@@ -84,10 +106,54 @@ bool ParseGameOptions(int argc, char** argv, GameOptions& out, std::string& erro
   return true;
 }
 
+std::string GameAssetDirectory(const GameOptions& opts) {
+  if (!opts.assetDir.empty()) return opts.assetDir;
+  const char* env = std::getenv("MM_ASSET_DIR");
+  if (env && *env) return env;
+  return MM_SOURCE_ASSET_DIR;
+}
+
 bool SetUpGame(Engine& engine, const GameOptions& opts, std::string& error) {
-  if (!engine.scenes().Has("Startup")) engine.scenes().Register("Startup", [](SceneBuild&) {});
+  std::string dirError;
+  const std::string dataDir = ResolveDataDirectory(opts.dataDir, &dirError);
+  if (dataDir.empty()) {
+    // Without it nothing the player does could be kept; say so rather than play on.
+    error = "no folder for the game's data: " + dirError;
+    return false;
+  }
+  if (!engine.Get<platform::Store>()) InstallStore(engine, dataDir);
+  if (!engine.Get<platform::Physics>()) platform::InstallPhysics(engine);
+  if (!engine.Get<platform::Audio>()) InstallAudio(engine);
+  if (!engine.Get<platform::Ui>()) InstallUi(engine, opts.windowWidth, opts.windowHeight);
+  if (!engine.Get<platform::Input>()) InstallInput(engine);
+  if (!engine.Get<platform::Tweens>()) InstallTween(engine);
+  if (!engine.Get<platform::Animation>()) InstallAnimation(engine);
+  if (!engine.Get<platform::Particles>()) InstallParticles(engine);
+  if (!engine.Get<platform::Rendering>()) InstallRendering(engine);
+  if (!engine.Get<platform::Sky>()) InstallSky(engine);
+  if (!engine.Get<platform::Translation>())
+    InstallTranslation(engine, TranslationOptions{GameAssetDirectory(opts), ""});
+  if (!engine.Get<platform::Ads>()) {
+    AdsSettings ads;
+    // A seeded run (tests, recordings) keeps the simulated adverts in step too.
+    ads.seed = opts.seed;
+    ads.seeded = opts.seeded;
+    InstallAds(engine, ads);
+  }
+  if (!engine.Get<platform::Analytics>()) {
+    AnalyticsSettings analytics;
+    analytics.dataDir = dataDir;
+    InstallAnalytics(engine, analytics);
+  }
+  platform::InstallRoadMesh(engine);
+
+  scenes::RegisterScenes(engine.scenes());
   const auto& order = engine.scenes().buildOrder();
-  std::string name = opts.scene.empty() ? order.front() : opts.scene;
+  if (order.empty()) {
+    error = "the game has no scenes";
+    return false;
+  }
+  const std::string name = opts.scene.empty() ? order.front() : opts.scene;
   if (!engine.scenes().LoadSceneImmediate(name)) {
     error = "no scene named \"" + name + "\"";
     return false;

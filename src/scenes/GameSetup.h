@@ -9,10 +9,11 @@ namespace mm {
 class Engine;
 
 struct GameOptions {
-  std::string scene;      // empty: the first scene of the build
-  std::string dataDir;    // empty: the default data directory
-  std::string screenshot; // desktop only
-  int frames = -1;        // < 0: run until quit
+  std::string scene;               // empty: the first scene of the build
+  std::string dataDir;             // empty: the default data directory
+  std::string assetDir;            // empty: $MM_ASSET_DIR, else the source tree's assets folder
+  std::string screenshot;          // desktop only
+  int frames = -1;                 // < 0: run until quit
   float frameTime = 1.0f / 60.0f;  // headless fixed frame time
   std::uint64_t seed = 0;
   bool seeded = false;
@@ -23,7 +24,14 @@ struct GameOptions {
 // Parses --scene, --data-dir, --seed, --frames, --dt, --screenshot, --windowed WxH.
 bool ParseGameOptions(int argc, char** argv, GameOptions& out, std::string& error);
 
-// Installs every service, registers the scenes and loads the first one (or opts.scene).
+// Installs every engine service the game uses (each one the engine does not have yet: a
+// caller may put its own in first), registers the scenes and loads the first one, or
+// opts.scene. False with a reason when the data folder cannot be made or there is no such
+// scene.
 bool SetUpGame(Engine& engine, const GameOptions& opts, std::string& error);
+
+// The folder of the game's shipped files (translations): opts.assetDir, else $MM_ASSET_DIR,
+// else the source tree's assets folder.
+std::string GameAssetDirectory(const GameOptions& opts);
 
 }  // namespace mm

@@ -1,0 +1,190 @@
+// The game scene: the endless road across the desert, the car the player sits in at the
+// start (engine off), the on-foot body for later, the sky and the screen.
+#include <memory>
+
+#include "car/CarDistanceTracker.h"
+#include "car/CarEnterExit.h"
+#include "car/FuelSystems.h"
+#include "car/LightsControl.h"
+#include "car/OilSystems.h"
+#include "car/RadioStation.h"
+#include "car/RadioSystem.h"
+#include "car/ReverseGearUI.h"
+#include "engine/core/Engine.h"
+#include "platform/Rendering.h"
+#include "platform/Sky.h"
+#include "platform/Vehicle.h"
+#include "scenes/ButtonShortcut.h"
+#include "scenes/CarTemplate.h"
+#include "scenes/Dashboard.h"
+#include "scenes/GameScenes.h"
+#include "scenes/Materials.h"
+#include "scenes/PlayerBody.h"
+#include "scenes/Sounds.h"
+#include "scenes/TrackedObjectFollower.h"
+#include "scenes/WorldTemplates.h"
+#include "world/CactusSpawner.h"
+#include "world/CliffSpawner.h"
+#include "world/GasStationSpawner.h"
+#include "world/PlaneGenerator.h"
+#include "world/RoadGenerator.h"
+
+namespace mm::scenes {
+
+namespace {
+
+// Where the car waits: on the start tile, facing +z. The road is laid `kLaneOffset` to its
+// left, so the car stands in the right-hand lane.
+constexpr Vector3 kCarStart{0, 0.6f, 0};
+constexpr float kLaneOffset = 2;
+
+// What the build steps hand on to each other.
+struct GameBuild {
+  GameMaterials materials;
+  WorldTemplates templates;
+  TrackedObjectFollower* tracked = nullptr;
+  RoadGenerator* road = nullptr;
+  PlaneGenerator* planes = nullptr;
+  CarRig car;
+  PlayerRig player;
+  Dashboard dash;
+};
+
+void BuildSky(SceneBuild& b) {
+  if (auto* r = b.engine().Get<platform::Rendering>()) {
+    // A warm haze over the sand; the fog display tints it through the day later on.
+    auto& s = r->renderSettings();
+    s.fog = true;
+    s.fogMode = platform::RenderSettings::FogMode::ExponentialSquared;
+    s.fogColor = {0.80f, 0.74f, 0.62f, 1};
+    s.fogDensity = 0.0028f;
+  }
+  GameObject& sun = b.CreateObject("Sun");
+  auto& light = sun.AddComponent<platform::Light>();
+  light.type = platform::Light::Type::Directional;
+  light.shadows = true;
+  // The day clock keeps its defaults: 8 in the morning, a day of 24 minutes.
+  GameObject& sky = b.CreateObject("Sky");
+  sky.AddComponent<platform::SkyCore>().sunLight = &light;
+
+  // A light touch of grading: sun-bleached warmth and darkened corners.
+  auto profile = std::make_shared<platform::Profile>("Game Look");
+  auto& grade = profile->Add("ColorGrading");
+  grade.SetFloat("temperature", 8);
+  grade.SetFloat("saturation", 6);
+  grade.SetFloat("contrast", 8);
+  auto& vignette = profile->Add("Vignette");
+  vignette.SetFloat("intensity", 0.28f);
+  vignette.SetFloat("smoothness", 0.45f);
+  GameObject& post = b.CreateObject("Post Processing");
+  post.AddComponent<platform::Volume>().profile = profile;
+}
+
+void BuildWorld(SceneBuild& b, GameBuild& g) {
+  // The tracked object comes before the road and the tiles, so it has moved onto the car
+  // before they read its position, at creation and every frame.
+  GameObject& tracked = b.CreateObject("Tracked Object");
+  tracked.transform().SetPosition(kCarStart);
+  g.tracked = &tracked.AddComponent<TrackedObjectFollower>();
+
+  GameObject& start = BuildStartTile(b, g.materials);
+
+  // The road comes before the tiles, so the start tile's props already keep off it.
+  GameObject& world = b.CreateObject("World");
+  g.road = &world.AddComponent<RoadGenerator>();
+  g.road->player = &tracked;
+  // Scene choice: the road starts right beside the car (the code's default puts it 50 m to
+  // the left), so the game begins on the asphalt.
+  g.road->startOffset = kLaneOffset;
+  g.planes = &world.AddComponent<PlaneGenerator>();
+  g.planes->startPlane = &start;
+  g.planes->planePrefabs = g.templates.groundTiles;
+  g.planes->player = &tracked;
+  auto& cactuses = world.AddComponent<CactusSpawner>();
+  cactuses.cactusPrefab = g.templates.cactus;
+  cactuses.planeGenerator = g.planes;
+  cactuses.roadGenerator = g.road;
+  auto& cliffs = world.AddComponent<CliffSpawner>();
+  cliffs.cliffPrefabs = g.templates.cliffs;
+  cliffs.planeGenerator = g.planes;
+  cliffs.roadGenerator = g.road;
+  auto& stations = world.AddComponent<GasStationSpawner>();
+  stations.gasStationPrefabs = g.templates.gasStations;
+  stations.planeGenerator = g.planes;
+  stations.roadGenerator = g.road;
+  g.planes->cactusSpawner = &cactuses;
+  g.planes->cliffSpawner = &cliffs;
+  g.planes->gasStationSpawner = &stations;
+}
+
+void WireCar(GameBuild& g) {
+  CarRig& c = g.car;
+  Dashboard& d = g.dash;
+  c.enterExit->carCamera = c.carCamera;
+  c.enterExit->carUI = d.carUI;
+  c.enterExit->playerObject = g.player.root;
+  c.enterExit->playerUI = d.playerUI;
+  c.enterExit->exitPlayerPosition = &c.exitPoint->transform();
+  c.enterExit->startStopEngine = d.engineButton;
+  c.enterExit->exitCar = d.exitButton;
+
+  c.fuel->fuelImage = d.fuelFill;
+  c.fuel->fuelIndicator = d.fuelLamp;
+  c.fuel->fuelNeedle = d.fuelNeedle;
+  c.oil->oilImage = d.oilFill;
+  c.oil->oilIndicator = d.oilLamp;
+  c.oil->oilNeedle = d.oilNeedle;
+  c.lights->lightsButton = d.lightsButton;
+  c.odometer->distanceText = d.odometerLabel;
+  c.reverseView->reverseTexture = d.rearViewImage;
+  c.reverseView->reverseButton = d.rearViewButton;
+
+  RadioSystem& radio = *c.radio;
+  const sounds::GameSounds& s = sounds::GetGameSounds();
+  for (const sounds::StationClips& st : s.stations)
+    radio.radioStations.push_back(RadioStation{st.name, st.tracks});
+  radio.tuningSound = s.tuning;
+  radio.noiseLoop = s.staticLoop;
+  radio.playButton = d.radioPlay;
+  radio.stopButton = d.radioStop;
+  radio.nextButton = d.radioNext;
+  radio.previousButton = d.radioPrevious;
+  radio.stationNameText = d.stationLabel;
+}
+
+}  // namespace
+
+void BuildGameScene(SceneBuild& b) {
+  auto g = std::make_shared<GameBuild>();
+  // Models and sounds take the longest; each step is one frame of a background load.
+  b.Step([&b, g] {
+    g->materials = MakeMaterials(b.engine().Get<platform::Rendering>());
+    g->templates = MakeWorldTemplates(g->materials);
+  });
+  b.Step([] { sounds::GetGameSounds(); });
+  // Objects run in the order they are made: the car and the walker move first, then the
+  // tracked object follows them, then the road and the tiles follow it, all in one frame.
+  b.Step([&b, g] {
+    g->car = BuildCar(b, g->materials, kCarStart, Quaternion::identity());
+    // On foot the player would stand at the driver's door; the scene begins in the car.
+    g->player = BuildPlayer(b, g->car.exitPoint->transform().position(), Quaternion::identity(),
+                            /*startInCar=*/true);
+  });
+  b.Step([&b, g] {
+    BuildSky(b);
+    BuildWorld(b, *g);
+    g->tracked->playerObject = g->player.root;
+    g->tracked->carObject = g->car.root;
+  });
+  b.Step([&b, g] {
+    g->dash = BuildDashboard(b, g->car.rearTexture, /*inCar=*/true);
+    WireCar(*g);
+    // E ("Use"): the exit button while driving, the use button on foot.
+    GameObject& keys = b.CreateObject("Keyboard Shortcuts");
+    auto& use = keys.AddComponent<ButtonShortcut>();
+    use.inputButton = "Use";
+    use.targets = {g->dash.exitButton, g->dash.useButton};
+  });
+}
+
+}  // namespace mm::scenes

@@ -1,0 +1,34 @@
+#include "scenes/PedalButton.h"
+
+#include "engine/core/Engine.h"
+#include "engine/services/input/InputService.h"
+
+namespace mm {
+
+void PedalButton::Feed(bool held) {
+  auto* in = engine().Get<InputService>();
+  if (!in) return;
+  if (held)
+    in->SetAxisFeed(this, axis, value);
+  else
+    in->ClearFeeder(this);
+}
+
+void PedalButton::OnPointerDown(const platform::PointerEvent&) {
+  Feed(true);
+}
+
+void PedalButton::OnPointerUp(const platform::PointerEvent&) {
+  Feed(false);
+}
+
+void PedalButton::OnRelease() {
+  Feed(false);
+}
+
+void PedalButton::OnDestroy() {
+  // A pedal held while its scene goes must not leave the car accelerating.
+  Feed(false);
+}
+
+}  // namespace mm

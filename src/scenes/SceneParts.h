@@ -1,0 +1,24 @@
+#pragma once
+// Small shorthands the scene builders share.
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Mesh.h"
+#include "platform/Rendering.h"
+
+namespace mm::scenes {
+
+// A child of `parent` at a local pose (scale 1).
+GameObject& Child(GameObject& parent, std::string name, Vector3 localPosition,
+                  Quaternion localRotation = Quaternion::identity());
+// A mesh renderer on `o`.
+platform::MeshRenderer& AddMesh(GameObject& o, MeshRef mesh, platform::MaterialRef material);
+// A child drawing a box of `size` centred on its origin, with a box collider when asked.
+GameObject& BoxPart(GameObject& parent, std::string name, Vector3 size, Vector3 localPosition,
+                    platform::MaterialRef material, bool collider);
+// A child drawing an upright cylinder, with a capsule collider when asked.
+GameObject& PillarPart(GameObject& parent, std::string name, float radius, float height,
+                       Vector3 localPosition, platform::MaterialRef material, bool collider);
+
+}  // namespace mm::scenes

@@ -1,0 +1,138 @@
+#include "scenes/WorldTemplates.h"
+
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/services/rendering/Primitives.h"
+#include "platform/Physics.h"
+#include "scenes/Models.h"
+#include "scenes/SceneParts.h"
+
+namespace mm::scenes {
+
+namespace {
+
+constexpr int kTileCells = 50;  // 2 m quads: smooth dunes, cheap collisions
+
+TemplateRef MakeTemplate(std::string name, std::function<void(GameObject&)> build) {
+  return std::make_shared<const Template>(Template{std::move(name), std::move(build)});
+}
+
+// Ground: a renderer spanning exactly one cell (its box decides the grid) and a mesh
+// collider of the same surface, on the root the tile generator names.
+void DressTile(GameObject& root, const MeshRef& mesh, const platform::MaterialRef& material) {
+  root.layer = Layers::Ground;
+  auto& r = AddMesh(root, mesh, material);
+  r.castShadows = false;
+  auto& c = root.AddComponent<platform::MeshCollider>(mesh);
+  c.SetFriction(0.8f);
+}
+
+void BuildCactus(GameObject& root, const MeshRef& mesh, const platform::MaterialRef& material) {
+  root.layer = Layers::Props;
+  AddMesh(root, mesh, material);
+  // On the root, which the scatterer names "Cactus_n": the road clears props by that name.
+  root.AddComponent<platform::CapsuleCollider>(Vector3{0, 1.85f, 0}, 0.38f, 4.7f);
+  root.AddComponent<platform::BoxCollider>(Vector3{-0.05f, 2.7f, 0}, Vector3{2.3f, 2.0f, 0.5f});
+}
+
+void BuildCliff(GameObject& root, const MeshRef& mesh, const platform::MaterialRef& material) {
+  root.layer = Layers::Props;
+  AddMesh(root, mesh, material);
+  root.AddComponent<platform::MeshCollider>(mesh);
+}
+
+// A classic roadside station: forecourt, shop behind, a canopy over two pumps, a tall sign.
+// It faces +z, toward the road it is placed beside, and keeps within 8 m of its origin on
+// that side, clear of the asphalt 15 m away.
+void BuildStationA(GameObject& root, const GameMaterials& m) {
+  root.layer = Layers::Props;
+  BoxPart(root, "Forecourt", {20, 0.6f, 17}, {0, -0.22f, -1.5f}, m.concrete, true);
+  BoxPart(root, "Building", {12, 3.6f, 7}, {0, 1.8f, -7}, m.wall, true);
+  BoxPart(root, "Building Roof", {12.6f, 0.35f, 7.6f}, {0, 3.78f, -7}, m.roof, false);
+  for (float x : {-3.6f, 3.6f})
+    BoxPart(root, "Window", {3, 1.4f, 0.06f}, {x, 1.8f, -3.48f}, m.glass, false);
+  BoxPart(root, "Doorway", {1.3f, 2.3f, 0.06f}, {0, 1.15f, -3.48f}, m.glass, false);
+  BoxPart(root, "Canopy", {14, 0.5f, 9}, {0, 5.0f, 3.0f}, m.canopy, false);
+  BoxPart(root, "Canopy Trim", {14.2f, 0.3f, 9.2f}, {0, 4.7f, 3.0f}, m.roof, false);
+  for (float x : {-5.5f, 5.5f})
+    for (float z : {-0.5f, 6.5f})
+      PillarPart(root, "Column", 0.2f, 4.6f, {x, 2.3f, z}, m.metal, true);
+  for (float x : {-2.5f, 2.5f}) {
+    BoxPart(root, "Pump Island", {1.2f, 0.24f, 3.2f}, {x, 0.2f, 3.0f}, m.concrete, true);
+    BoxPart(root, "Pump", {0.8f, 1.7f, 0.6f}, {x, 1.17f, 3.0f}, m.pump, true);
+    for (float z : {2.69f, 3.31f})
+      BoxPart(root, "Pump Screen", {0.5f, 0.35f, 0.02f}, {x, 1.6f, z}, m.glass, false);
+  }
+  PillarPart(root, "Sign Pole", 0.15f, 7, {8.5f, 3.5f, 6.5f}, m.metal, true);
+  BoxPart(root, "Sign", {3, 1.6f, 0.3f}, {8.5f, 7.3f, 6.5f}, m.signPanel, false);
+}
+
+// A smaller stop: a kiosk to one side, four pumps under a wide canopy, a water tower.
+void BuildStationB(GameObject& root, const GameMaterials& m) {
+  root.layer = Layers::Props;
+  BoxPart(root, "Forecourt", {26, 0.6f, 15}, {0, -0.22f, 0.5f}, m.concrete, true);
+  BoxPart(root, "Kiosk", {6, 3.2f, 5}, {-8.5f, 1.6f, -3.5f}, m.wall, true);
+  BoxPart(root, "Kiosk Roof", {6.6f, 0.3f, 5.6f}, {-8.5f, 3.35f, -3.5f}, m.roof, false);
+  BoxPart(root, "Window", {2.4f, 1.2f, 0.06f}, {-9.3f, 1.7f, -0.98f}, m.glass, false);
+  BoxPart(root, "Doorway", {1.2f, 2.2f, 0.06f}, {-6.6f, 1.1f, -0.98f}, m.glass, false);
+  BoxPart(root, "Canopy", {13, 0.45f, 8}, {2.5f, 4.6f, 2.5f}, m.canopy, false);
+  BoxPart(root, "Canopy Trim", {13.2f, 0.28f, 8.2f}, {2.5f, 4.33f, 2.5f}, m.pump, false);
+  for (float x : {-3.2f, 8.2f})
+    for (float z : {-0.8f, 5.8f})
+      PillarPart(root, "Column", 0.18f, 4.3f, {x, 2.15f, z}, m.metal, true);
+  for (float x : {0.5f, 4.5f}) {
+    BoxPart(root, "Pump Island", {1.1f, 0.24f, 5.2f}, {x, 0.2f, 2.5f}, m.concrete, true);
+    for (float z : {1.2f, 3.8f})
+      BoxPart(root, "Pump", {0.7f, 1.6f, 0.55f}, {x, 1.12f, z}, m.pump, true);
+  }
+  // The water tower behind.
+  GameObject& tower = Child(root, "Water Tower", {9.5f, 0, -5});
+  for (float x : {-1.2f, 1.2f})
+    for (float z : {-1.2f, 1.2f})
+      BoxPart(tower, "Tower Leg", {0.2f, 6, 0.2f}, {x, 3, z}, m.metal, false);
+  tower.AddComponent<platform::BoxCollider>(Vector3{0, 3, 0}, Vector3{2.6f, 6, 2.6f});
+  PillarPart(tower, "Tank", 1.8f, 2.6f, {0, 7.3f, 0}, m.metal, false);
+  BoxPart(root, "Sign", {4, 1.2f, 0.25f}, {-9.5f, 2.8f, 6.0f}, m.signPanel, false);
+  for (float x : {-11.0f, -8.0f})
+    PillarPart(root, "Sign Post", 0.1f, 2.4f, {x, 1.2f, 6.0f}, m.metal, true);
+}
+
+}  // namespace
+
+WorldTemplates MakeWorldTemplates(const GameMaterials& materials) {
+  WorldTemplates t;
+  const char* tileNames[3] = {"GroundTileA", "GroundTileB", "GroundTileC"};
+  for (std::uint32_t v = 0; v < 3; ++v) {
+    MeshRef mesh = models::MakeSandTile(kCellSize, kTileCells, kDuneDepth, v + 1);
+    t.groundTiles.push_back(MakeTemplate(
+        tileNames[v], [mesh, mat = materials.sand](GameObject& r) { DressTile(r, mesh, mat); }));
+  }
+  MeshRef cactus = models::MakeCactus();
+  t.cactus = MakeTemplate("Cactus", [cactus, mat = materials.vegetation](GameObject& r) {
+    BuildCactus(r, cactus, mat);
+  });
+  const struct {
+    const char* name;
+    Vector3 size;
+  } cliffs[3] = {
+      {"CliffMesa", {12, 9, 10}}, {"CliffRidge", {18, 5, 8}}, {"CliffBoulder", {7, 4.5f, 6}}};
+  for (std::uint32_t v = 0; v < 3; ++v) {
+    MeshRef rock = models::MakeRock(cliffs[v].size, v);
+    t.cliffs.push_back(MakeTemplate(
+        cliffs[v].name, [rock, mat = materials.rock](GameObject& r) { BuildCliff(r, rock, mat); }));
+  }
+  t.gasStations.push_back(
+      MakeTemplate("GasStationA", [materials](GameObject& r) { BuildStationA(r, materials); }));
+  t.gasStations.push_back(
+      MakeTemplate("GasStationB", [materials](GameObject& r) { BuildStationB(r, materials); }));
+  return t;
+}
+
+GameObject& BuildStartTile(SceneBuild& build, const GameMaterials& materials) {
+  GameObject& tile = build.CreateObject("StartPlane");
+  DressTile(tile, models::MakeSandTile(kCellSize, kTileCells, kDuneDepth, 0), materials.sand);
+  return tile;
+}
+
+}  // namespace mm::scenes
