@@ -54,7 +54,7 @@ struct RenderStats {
 class SceneRenderer {
  public:
   static constexpr int kMaxLights = 8;
-  static constexpr float kShadowExtent = 120;  // metres across the sun shadow map
+  static constexpr float kShadowExtent = 80;  // metres across the sun shadow map
 
   SceneRenderer() = default;
   SceneRenderer(const SceneRenderer&) = delete;

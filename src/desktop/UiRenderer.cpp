@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "desktop/SceneRenderer.h"
+#include "engine/core/GameObject.h"
+#include "engine/services/ui/UiLayout.h"
 
 namespace mm::desktop {
 
@@ -89,6 +91,7 @@ void UiRenderer::Begin(int width, int height) {
   gl::ActiveTexture(GL_TEXTURE0);
   texture_ = 0;
   verts_.clear();
+  rotations_.clear();
 }
 
 void UiRenderer::End() {
@@ -117,7 +120,31 @@ void UiRenderer::Flush() {
 }
 
 void UiRenderer::Push(float x, float y, float u, float v, Color c) {
+  for (const Rotation& r : rotations_) {
+    float dx = x - r.px, dy = y - r.py;
+    x = r.px + dx * r.cos - dy * r.sin;
+    y = r.py + dx * r.sin + dy * r.cos;
+  }
   verts_.push_back({x, y, u, v, c.r, c.g, c.b, c.a});
+}
+
+void UiRenderer::CollectRotations(const GameObject& element) {
+  rotations_.clear();
+  for (const GameObject* o = &element; o; o = o->parentObject()) {
+    if (IsRootCanvas(*o)) break;  // the screen itself
+    Quaternion q = o->transform().localRotation();
+    if (q == Quaternion::identity()) continue;
+    // The turn in the screen plane: where the element's +x axis points. Positive turns
+    // counter-clockwise, as the screen's y is up.
+    Vector3 x = q * Vector3::right();
+    float angle = std::atan2(x.y, x.x);
+    if (std::fabs(angle) < 1e-6f) continue;
+    const auto* rt = o->GetComponent<platform::RectTransform>();
+    if (!rt) continue;
+    platform::UiRect r = rt->rect();
+    rotations_.push_back({r.x + rt->pivot.x * r.width, r.y + rt->pivot.y * r.height,
+                          std::cos(angle), std::sin(angle)});
+  }
 }
 
 void UiRenderer::TexturedQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
@@ -293,6 +320,7 @@ void UiRenderer::Draw(Engine& engine, const SceneRenderer& scene, int width, int
   for (const platform::UiDrawItem& it : items) {
     if (!it.graphic || it.color.a <= 0) continue;
     const platform::UiRect& r = it.rect;
+    CollectRotations(it.graphic->gameObject());
     if (auto* text = dynamic_cast<const platform::Text*>(it.graphic)) {
       float scale = it.canvas ? it.canvas->scaleFactor() : 1.0f;
       Text(text->text, r, static_cast<float>(text->fontSize) * scale, it.color, text->alignment,
@@ -310,6 +338,7 @@ void UiRenderer::Draw(Engine& engine, const SceneRenderer& scene, int width, int
       Rect(r, it.color);
     }
   }
+  rotations_.clear();
   End();
 }
 

@@ -3,7 +3,8 @@
 // gauges (horizontal, vertical and radial), pictures (a camera's render texture among
 // them) and text labels in DejaVu Sans, all in screen pixels with the origin at the
 // bottom-left. Buttons, sliders, toggles, sticks and pads are drawn through the graphics
-// they are made of, tinted by their state (the draw list carries the tint).
+// they are made of, tinted by their state (the draw list carries the tint). An element
+// turned about z (a dial's needle) is drawn turned about its pivot, with its parents' turns.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,6 +53,14 @@ class UiRenderer {
   void RadialFill(const platform::UiRect& r, Color c, float amount, int origin, bool clockwise);
   void TexturedQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                     Color c);
+  // Rotations of the element and its parents (a dial's needle turns about its pivot).
+  void CollectRotations(const GameObject& element);
+
+  struct Rotation {
+    float px, py;  // pivot, screen pixels
+    float cos, sin;
+  };
+  std::vector<Rotation> rotations_;  // applied to every vertex pushed, element's own first
 
   Textures* textures_ = nullptr;
   Font font_, bold_;

@@ -481,6 +481,37 @@ TEST_F(DesktopFixture, RadialFillCoversItsShare) {
   EXPECT_LT(p.At(cx - 30, cy + 30).r, 0.1f);
 }
 
+TEST_F(DesktopFixture, TurnedElementsAreDrawnTurnedAboutTheirPivot) {
+  GameObject* needle = nullptr;
+  Open([&](SceneBuild& b) {
+    GameObject& canvas = b.CreateObject("Canvas");
+    canvas.AddComponent<platform::Canvas>();
+    GameObject& dial = b.CreateObject("Dial", &canvas.transform());
+    dial.AddComponent<platform::RectTransform>().SetAnchored({0.5f, 0.5f}, {0, 0}, {400, 400});
+    GameObject& n = b.CreateObject("Needle", &dial.transform());
+    // 40 x 300 reference pixels standing up from the dial's centre.
+    n.AddComponent<platform::RectTransform>().SetAnchored({0.5f, 0.5f}, {0, 0}, {40, 300},
+                                                          {0.5f, 0});
+    n.AddComponent<platform::Image>().color = Color(1, 0, 0, 1);
+    needle = &n;
+  });
+  int cx = kW / 2, cy = kH / 2;  // the pivot; the needle is 10 x 75 pixels here
+  Picture up = Frames(1);
+  EXPECT_GT(up.At(cx, cy - 50).r, 0.9f);
+  EXPECT_LT(up.At(cx + 50, cy).r, 0.1f);
+  needle->transform().SetLocalRotation(Quaternion::Euler(0, 0, -90));  // a quarter clockwise
+  Picture right = Frames(1);
+  EXPECT_LT(right.At(cx, cy - 50).r, 0.1f);
+  EXPECT_GT(right.At(cx + 50, cy).r, 0.9f);
+  EXPECT_LT(right.At(cx - 50, cy).r, 0.1f);
+  // A turned parent carries its children round with it.
+  needle->transform().SetLocalRotation(Quaternion::identity());
+  needle->parentObject()->transform().SetLocalRotation(Quaternion::Euler(0, 0, 90));
+  Picture left = Frames(1);
+  EXPECT_GT(left.At(cx - 50, cy).r, 0.9f);
+  EXPECT_LT(left.At(cx + 50, cy).r, 0.1f);
+}
+
 TEST_F(DesktopFixture, ClicksAndTouchesReachTheButtonUnderThem) {
   int clicks = 0;
   Open([&](SceneBuild& b) {
