@@ -45,6 +45,50 @@ TEST_F(BodyTest, KinematicBodyDoesNotFallAndMovesAtTheNextStep) {
   EXPECT_NEAR(rb.position().x, 3.0f, 1e-5f);
 }
 
+// A kinematic body pushes dynamic ones out of its way and is not pushed back.
+TEST_F(BodyTest, KinematicBodyPushesDynamicBodiesAndIsNotPushed) {
+  Ground();
+  Rigidbody& crate = Crate(*this, {0, 0.25f, 2});
+  GameObject& door = e().CreateObject("Door");
+  door.transform().SetPosition({0, 1, 0});
+  door.AddComponent<BoxCollider>(Vector3::zero(), Vector3{3, 2, 0.2f});
+  Rigidbody& paddle = door.AddComponent<Rigidbody>(20.0f);
+  paddle.SetKinematic(true);
+  Steps(10);
+  for (int i = 0; i < 100; ++i) {
+    paddle.MovePosition(paddle.position() + Vector3{0, 0, 0.04f});
+    Steps(1);
+  }
+  EXPECT_NEAR(paddle.position().z, 4.0f, 1e-3f);
+  EXPECT_GT(crate.position().z, 4.1f);  // pushed ahead of it
+  // A heavy dynamic body dropped on the kinematic one leaves it where it is.
+  Rigidbody& rock = Crate(*this, {0, 4, 4}, 500, {1, 1, 1});
+  Steps(100);
+  EXPECT_NEAR(paddle.position().y, 1.0f, 1e-5f);
+  EXPECT_NEAR(paddle.position().z, 4.0f, 1e-3f);
+  EXPECT_GT(rock.position().y, 1.5f);  // it lies on top
+}
+
+TEST_F(BodyTest, TriggersLetBodiesThroughUntilMadeSolid) {
+  Ground();
+  BoxCollider& zone = Box("zone", {0, 1, 0}, {4, 0.2f, 4});
+  zone.SetTrigger(true);
+  Rigidbody& a = Crate(*this, {0, 3, 0});
+  Steps(150);
+  EXPECT_NEAR(a.position().y, 0.25f, 0.02f);  // fell through the trigger to the ground
+  zone.SetTrigger(false);
+  Rigidbody& b = Crate(*this, {1, 3, 1});
+  Steps(150);
+  EXPECT_NEAR(b.position().y, 1.35f, 0.02f);  // rests on the zone now
+  // A trigger under a body is not part of it: the body's mass centre ignores it.
+  GameObject& sensor = e().CreateObject("sensor", &b.transform());
+  sensor.transform().SetLocalPosition({5, 0, 0});
+  sensor.AddComponent<SphereCollider>(Vector3::zero(), 1.0f).SetTrigger(true);
+  physics.SyncTransforms();
+  EXPECT_NEAR(b.centerOfMass().x, 0.0f, 1e-4f);
+  EXPECT_EQ(sensor.GetComponent<SphereCollider>()->attachedRigidbody(), nullptr);
+}
+
 TEST_F(BodyTest, ImpulseGivesOneKilogramFiveMetresPerSecond) {
   Rigidbody& rb = Crate(*this, {0, 10, 0}, 1);
   rb.SetUseGravity(false);
