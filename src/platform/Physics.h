@@ -189,7 +189,7 @@ class Rigidbody : public Component {
   void SetKinematic(bool k);
   bool useGravity() const { return useGravity_; }
   void SetUseGravity(bool g);
-  // Linear and angular damping per second (0 = none).
+  // Damping: speeds decay as exp(-drag × seconds), 0 for none.
   float drag() const { return drag_; }
   float angularDrag() const { return angularDrag_; }
   void SetDrag(float d);
@@ -220,7 +220,8 @@ class Rigidbody : public Component {
   Quaternion rotation() const;
   // Moves the body to a world pose at the next physics step. A kinematic body sweeps there
   // (pushing what is in the way); a dynamic body is placed there with its velocity kept.
-  // The object's transform follows after that step.
+  // The object's transform follows after that step. Without a physics world (or while the
+  // body is not live) the transform is set at once.
   void MovePosition(Vector3 p);
   void MoveRotation(Quaternion q);
 

@@ -30,7 +30,7 @@ class VehicleController : public Component {
   ~VehicleController() override;
 
   // --- scene settings ---
-  bool runEngineAtStart = false;  // the engine runs from creation (no start delay)
+  bool runEngineAtStart = false;  // read at creation: the engine runs from the start
   float startDelay = 1.0f;        // seconds from StartEngine to a running engine (scaled time)
   float fuelTankCapacity = 60;    // litres; greater than 0
   float fuelLevel = 60;           // litres; written by the game (refuel, stored level)
@@ -38,11 +38,12 @@ class VehicleController : public Component {
   // Litres per second at the red line; the burn is proportional to engineRPM().
   float fuelConsumptionRate = 0.05f;
 
-  float mass = 1200;                         // kg, for the body added when the object has none
-  Vector3 centerOfMass = {0, -0.25f, 0.1f};  // local; low for stability
-  float maxSpeed = 160;                      // km/h; the engine gives no more drive above it
-  float maxReverseSpeed = 30;                // km/h
-  float maxEngineTorque = 190;               // N·m at the torque peak
+  float mass = 1200;  // kg, for the body added when the object has none
+  Vector3 centerOfMass = {0, -0.25f,
+                          0.1f};  // local, given to the body at creation; low, for stability
+  float maxSpeed = 160;           // km/h; the engine gives no more drive above it
+  float maxReverseSpeed = 30;     // km/h
+  float maxEngineTorque = 190;    // N·m at the torque peak
   float idleRPM = 800;
   float maxRPM = 6800;  // red line
   float shiftUpRPM = 5800;

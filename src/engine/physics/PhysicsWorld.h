@@ -1,6 +1,13 @@
 #pragma once
 // The Bullet-backed physics service. Internal to src/engine/physics: the only place that
 // includes Bullet headers.
+//
+// Bullet simulates; queries use its broad phase only and test the candidates with exact
+// geometry of our own (Geometry.cpp): Bullet's ray test hits boxes early by its margins and its
+// contact test reports shapes a little outside a sphere.
+//
+// Every live collider and body is watched through the engine's transform observers; a change
+// queues it, and Sync() brings the queued ones into the world before any query or step.
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
