@@ -236,6 +236,40 @@ TEST_F(VehicleTest, DrivesOneKilometreOnAFlatRoad) {
   EXPECT_LT(steps * 0.02f, 45.0f);
 }
 
+// The road builder's mesh, a few centimetres above the desert, made of 10 m segments.
+TEST_F(VehicleTest, DrivesOnAMeshRoad) {
+  auto mesh = std::make_shared<Mesh>();
+  for (int i = 0; i <= 60; ++i) {
+    const float z = -20.0f + 10.0f * static_cast<float>(i);
+    mesh->vertices.push_back({-5, 2.05f, z});
+    mesh->vertices.push_back({5, 2.05f, z});
+  }
+  for (std::uint32_t i = 0; i < 60; ++i) {
+    const std::uint32_t a = 2 * i;
+    mesh->indices.insert(mesh->indices.end(), {a, a + 2, a + 3, a, a + 3, a + 1});
+  }
+  mesh->RecalculateBounds();
+  GameObject& road = e().CreateObject("MainRoad");
+  road.layer = Layers::Road;
+  road.AddComponent<MeshCollider>(mesh);
+  VehicleController& v = Car({0, 2.6f, 0});
+  v.startDelay = 0;
+  v.StartEngine();
+  v.canControl = true;
+  Steps(50);
+  EXPECT_TRUE(v.isGrounded());
+  EXPECT_GT(v.transform().position().y, 2.4f);
+  Pedals(1, 0);
+  float minY = 10;
+  while (v.transform().position().z < 400) {
+    Steps(1);
+    minY = std::min(minY, v.transform().position().y);
+  }
+  EXPECT_GT(minY, 2.4f);  // on its wheels all the way, never on the chassis
+  EXPECT_GT(v.speed(), 90.0f);
+  EXPECT_GT(v.transform().up().y, 0.98f);
+}
+
 TEST_F(VehicleTest, TopSpeedIsHeldNearItsLimit) {
   VehicleController& v = RunningCar();
   Pedals(1, 0);
