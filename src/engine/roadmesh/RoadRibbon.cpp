@@ -10,8 +10,8 @@ namespace {
 
 // Shorter segments than this have no usable direction and are skipped.
 constexpr float kMinSegment = 1e-3f;
-// A bend never gets more cross-sections than this per segment.
-constexpr int kMaxSectionsPerSegment = 32;
+// Steps of the walk along a segment that picks its cross-sections.
+constexpr int kFineSteps = 48;
 
 Vector3 Flat(Vector3 v) {
   return {v.x, 0, v.z};
@@ -85,20 +85,46 @@ std::vector<Strip> Sections(const platform::RoadType& type, const std::deque<Vec
     Vector3 ta = MarkerTangent(m, s), tb = MarkerTangent(m, s + 1);
     if (!(FlatLength(ta) > 1e-6f)) ta = chord;
     if (!(FlatLength(tb) > 1e-6f)) tb = chord;
-    const float turn = HeadingTurnDegrees(ta, tb);
-    const int n =
-        std::clamp(static_cast<int>(std::ceil(turn / maxTurn)), 1, kMaxSectionsPerSegment);
-    for (int k = cur.empty() ? 0 : 1; k <= n; ++k) {
-      const float t = static_cast<float>(k) / static_cast<float>(n);
+    // Curve point and direction at t: a cubic Hermite with the Catmull-Rom tangents.
+    auto point = [&](float t) {
       const float t2 = t * t, t3 = t2 * t;
-      // Cubic Hermite with the Catmull-Rom tangents.
-      const Vector3 p = a * (2 * t3 - 3 * t2 + 1) + ta * (t3 - 2 * t2 + t) +
-                        b * (-2 * t3 + 3 * t2) + tb * (t3 - t2);
+      return a * (2 * t3 - 3 * t2 + 1) + ta * (t3 - 2 * t2 + t) + b * (-2 * t3 + 3 * t2) +
+             tb * (t3 - t2);
+    };
+    auto direction = [&](float t) {
+      const float t2 = t * t;
       Vector3 d = a * (6 * t2 - 6 * t) + ta * (3 * t2 - 4 * t + 1) + b * (-6 * t2 + 6 * t) +
                   tb * (3 * t2 - 2 * t);
-      Vector3 right = RightOf(d);
+      return FlatLength(d) > 1e-6f ? d : chord;
+    };
+    // The heading changes unevenly along a segment, so walk it finely and keep a section
+    // whenever the next step would turn more than maxTurn since the last one kept.
+    std::vector<float> keep;
+    keep.push_back(0);
+    Vector3 keptDir = direction(0);
+    Vector3 prevDir = keptDir;
+    for (int k = 1; k <= kFineSteps; ++k) {
+      const float t = static_cast<float>(k) / kFineSteps;
+      const Vector3 d = direction(t);
+      if (HeadingTurnDegrees(keptDir, d) > maxTurn) {
+        const float prevT = static_cast<float>(k - 1) / kFineSteps;
+        if (prevT > keep.back()) {
+          keep.push_back(prevT);
+          keptDir = prevDir;
+        }
+        if (k < kFineSteps && HeadingTurnDegrees(keptDir, d) > maxTurn) {
+          keep.push_back(t);
+          keptDir = d;
+        }
+      }
+      if (k == kFineSteps) keep.push_back(1);
+      prevDir = d;
+    }
+    for (std::size_t k = cur.empty() ? 0 : 1; k < keep.size(); ++k) {
+      const float t = keep[k];
+      Vector3 right = RightOf(direction(t));
       if (right == Vector3::zero()) right = RightOf(chord);
-      cur.push_back({p, right, along + t * len});
+      cur.push_back({point(t), right, along + t * len});
     }
     along += len;
   }
