@@ -8,7 +8,7 @@
 //                     farther away are not drawn, and the last fifth fades into the fog
 //                     colour so nothing pops in at the edge.
 //   shadows           a sun shadow map over a square around the camera (kShadowExtent),
-//   shadowResolution  of that many texels per side, filtered with 3x3 PCF.
+//   shadowResolution  of that many texels per side, with filtered (PCF) edges.
 //   resolutionScale   the 3-D picture is drawn at this fraction of the window and scaled up
 //                     by the post pass; the UI is always drawn at full resolution.
 //   antiAliasing      MSAA samples of the 3-D picture (0 = off).

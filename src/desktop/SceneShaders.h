@@ -63,11 +63,13 @@ uniform vec2 uFade;  // draw-distance fade start, end
 float SunShadow() {
   vec3 p = vShadow.xyz / vShadow.w;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  // Four filtered taps half a texel apart: a smooth edge about two texels wide.
   float s = 0.0;
-  for (int i = -1; i <= 1; ++i)
-    for (int j = -1; j <= 1; ++j)
-      s += texture(uShadowMap, vec3(p.xy + vec2(i, j) * uShadowTexel, p.z - 0.0008));
-  return s / 9.0;
+  for (int i = 0; i < 4; ++i) {
+    vec2 o = vec2((i & 1) == 0 ? -0.5 : 0.5, i < 2 ? -0.5 : 0.5) * uShadowTexel;
+    s += texture(uShadowMap, vec3(p.xy + o, p.z - 0.0008));
+  }
+  return s * 0.25;
 }
 
 void main() {
@@ -150,7 +152,7 @@ void main() {
   float y = dir.y;
   vec3 sky = mix(uHorizon, uZenith, pow(clamp(y, 0.0, 1.0), 0.55));
   // The ground beyond the draw distance is fog; the sky meets it without a seam.
-  float haze = 1.0 - smoothstep(-0.01, 0.18, y);
+  float haze = 1.0 - smoothstep(-0.01, 0.12, y);
   sky = mix(sky, uFogColor, haze * uFogOn);
   float s = dot(dir, uSunDir);
   float up = smoothstep(-0.05, 0.05, uSunDir.y);
