@@ -103,9 +103,10 @@ struct Gauge {
 };
 
 // A level gauge: name, warning lamp, a bar, and a small needle dial from E to F. The gauge
-// needles turn about their local x axis; a quarter turn of the pivot about y lays that axis
-// along the screen's normal, and the bar under it turns back, so the needle swings across
-// the dial face: full to the right, empty to the left.
+// needles turn about their local x axis. The pivot's rest pose (a quarter turn about z,
+// then about y) lays that axis across the screen so the turn swings the pivot's own x axis
+// in the screen plane, by 90 degrees plus the angle; the bar under it turns back the 90, so
+// the needle leans by the angle: full to the right, empty to the left.
 Gauge MakeGauge(GameObject& parent, const char* name, const char* title, Vector2 anchor,
                 Vector2 pos, Color fillColor) {
   Gauge g{};
@@ -128,8 +129,8 @@ Gauge MakeGauge(GameObject& parent, const char* name, const char* title, Vector2
                TextAnchor::MiddleCenter, kDim);
   ui::AddLabel(ui::Child(dial, "F", {0.5f, 0.5f}, {24, 16}, {16, 16}), "F", 13,
                TextAnchor::MiddleCenter, kDim);
-  GameObject& needle =
-      MakeNeedle(dial, "Needle", 30, 0, Quaternion::Euler(0, -90, 0), Quaternion::Euler(0, 90, 0));
+  GameObject& needle = MakeNeedle(dial, "Needle", 30, 0, Quaternion::Euler(0, -90, 90),
+                                  Quaternion::Euler(0, 0, -90));
   g.needle = &needle.transform();
   return g;
 }
@@ -163,7 +164,7 @@ Dashboard BuildDashboard(SceneBuild& build, const platform::RenderTextureRef& re
                                {"0", "40", "80", "120", "160", "200", "240"}, 99, "km/h");
   d.speedNeedle = &MakeNeedle(speed, "Speed Needle", 86, 135);
   d.speedNeedle->AddComponent<SpeedometerNeedle>();
-  GameObject& odo = ui::Child(speed, "Odometer", {0.5f, 0.5f}, {0, -58}, {110, 26});
+  GameObject& odo = ui::Child(speed, "Odometer", {0.5f, 0.5f}, {0, -78}, {96, 24});
   ui::AddPanel(odo, {0, 0, 0, 0.7f});
   d.odometerLabel =
       &ui::AddLabel(ui::StretchedChild(odo, "Text"), "0KM", 18, TextAnchor::MiddleCenter, kAmber);

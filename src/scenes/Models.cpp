@@ -118,7 +118,8 @@ MeshRef MakeSandTile(float size, int cells, float depth, std::uint32_t variant) 
       float edge = std::min(half - std::fabs(x), half - std::fabs(z));
       float w = Smoothstep(0, size * 0.15f, edge);
       float own = PerlinNoise((x + ox) / 17.0f, (z - ox) / 17.0f) - 0.5f;
-      float shade = 1 + 0.05f * SharedShade(size, x, z) + 0.14f * w * own;
+      float ripple = PerlinNoise((x - ox) / 4.0f, (z + ox) / 4.0f) - 0.5f;
+      float shade = 1 + 0.07f * SharedShade(size, x, z) + w * (0.24f * own + 0.08f * ripple);
       if (depth > 0) shade *= 1 + 0.1f * h / depth;
       float red = PerlinNoise((x - ox) / 31.0f, (z + ox) / 31.0f) - 0.5f;
       Color c = Scale(sand, shade);

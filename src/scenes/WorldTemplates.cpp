@@ -116,7 +116,7 @@ WorldTemplates MakeWorldTemplates(const GameMaterials& materials) {
     const char* name;
     Vector3 size;
   } cliffs[3] = {
-      {"CliffMesa", {12, 9, 10}}, {"CliffRidge", {18, 5, 8}}, {"CliffBoulder", {7, 4.5f, 6}}};
+      {"CliffMesa", {10, 8, 9}}, {"CliffRidge", {14, 4.5f, 7}}, {"CliffBoulder", {6, 4, 5}}};
   for (std::uint32_t v = 0; v < 3; ++v) {
     MeshRef rock = models::MakeRock(cliffs[v].size, v);
     t.cliffs.push_back(MakeTemplate(
