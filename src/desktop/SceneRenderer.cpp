@@ -281,6 +281,7 @@ void SceneRenderer::Gather(Engine& engine) {
     items_.push_back(it);
   }
   stats_.renderers = static_cast<int>(items_.size());
+  stats_.gpuMeshes = static_cast<int>(meshes_.size());
 
   // The sun: the sky's (through its light when it has one), else the brightest directional
   // light, else a fixed afternoon sun.

@@ -46,7 +46,8 @@ struct RenderStats {
   int drawn = 0;      // drawn by the screen camera
   int lights = 0;     // point/spot lights used by the screen camera
   int particles = 0;
-  int cameras = 0;  // cameras rendered this frame
+  int cameras = 0;    // cameras rendered this frame
+  int gpuMeshes = 0;  // meshes held on the GPU
   bool shadows = false;
   bool screenCamera = false;
 };

@@ -243,6 +243,32 @@ TEST_F(DesktopFixture, ChangedMeshIsUploadedAgain) {
   EXPECT_LT(after.g, 0.05f);
 }
 
+TEST_F(DesktopFixture, GpuCopiesOfMeshesThatAreGoneAreFreed) {
+  GameObject* box = nullptr;
+  Open([&](SceneBuild& b) {
+    b.CreateObject("Camera").AddComponent<Camera>();
+    box = &b.CreateObject("Box");
+    box->transform().SetPosition({0, 0, 5});
+    AddMesh(*box, primitives::MakeBox(), Color::white());
+    GameObject& other = b.CreateObject("Other");
+    other.transform().SetPosition({2, 0, 5});
+    AddMesh(other, primitives::MakeBox(), Color::white());
+  });
+  Frames(1);
+  EXPECT_EQ(app.scene().stats().gpuMeshes, 2);
+  engine->Destroy(box);
+  Frames(61);  // the renderer sweeps now and then, not every frame
+  EXPECT_EQ(app.scene().stats().gpuMeshes, 1);
+}
+
+TEST_F(DesktopFixture, DeveloperOverlayShowsOverThePicture) {
+  Open([](SceneBuild& b) { Desert(b); });
+  Color plain = Frames(1).Average(0, 0, kW, 12);
+  app.overlay = true;
+  Color over = Frames(1).Average(0, 0, kW, 12);
+  EXPECT_LT(over.b, plain.b - 0.2f);  // the dark strip behind the text
+}
+
 TEST_F(DesktopFixture, RenderersBeyondTheDrawDistanceAreSkipped) {
   Open([](SceneBuild& b) {
     b.CreateObject("Camera").AddComponent<Camera>().farClipPlane = 5000;
