@@ -39,13 +39,16 @@ int main(int argc, char** argv) {
   mm::Engine engine(mm::EngineOptions{opts.seed, opts.seeded});
   if (!mm::SetUpGame(engine, opts, error)) {
     std::fprintf(stderr, "mm-game: %s\n", error.c_str());
-    return 2;
+    // A scene name that does not exist is a bad option; anything else is the machine's.
+    bool badScene = !opts.scene.empty() && !engine.scenes().Has(opts.scene);
+    return badScene ? 2 : 1;
   }
 
   mm::desktop::DesktopConfig cfg;
   cfg.width = opts.windowWidth;
   cfg.height = opts.windowHeight;
   cfg.fullscreen = !opts.windowed;
+  cfg.assetDir = mm::GameAssetDirectory(opts);
   std::string dirError;
   std::string dataDir = mm::ResolveDataDirectory(opts.dataDir, &dirError);
   if (!dataDir.empty()) {
