@@ -53,8 +53,10 @@ bool IsSand(Color c) {
 // A headless engine with the presentation services and an open window of kW x kH.
 class DesktopFixture : public ::testing::Test {
  protected:
+  // The window opens here, so a machine without OpenGL skips the whole test.
   void SetUp() override {
     UseHeadlessDrivers();
+    setenv("SDL_AUDIODRIVER", audioDriver.c_str(), 1);
     InstallRendering(engine);
     InstallUi(engine, kW, kH);
     InstallInput(engine);
@@ -64,14 +66,6 @@ class DesktopFixture : public ::testing::Test {
     rendering = engine->Get<platform::Rendering>();
     input = engine->Get<InputService>();
     ui = engine->Get<platform::Ui>();
-  }
-  void TearDown() override { app.Shutdown(); }
-
-  // Builds the scene, then opens the window (skipping the test where none can be made).
-  void Open(std::function<void(SceneBuild&)> build) {
-    engine->scenes().Register("DesktopTest",
-                              [build](SceneBuild& b) { b.Step([&b, build] { build(b); }); });
-    ASSERT_TRUE(engine->scenes().LoadSceneImmediate("DesktopTest"));
     DesktopConfig cfg;
     cfg.width = kW;
     cfg.height = kH;
@@ -82,6 +76,14 @@ class DesktopFixture : public ::testing::Test {
     ASSERT_EQ(r, InitResult::Ok) << error;
     ASSERT_EQ(app.drawableWidth(), kW);
     ASSERT_EQ(app.drawableHeight(), kH);
+  }
+  void TearDown() override { app.Shutdown(); }
+
+  // Builds and loads the test's scene.
+  void Open(std::function<void(SceneBuild&)> build) {
+    engine->scenes().Register("DesktopTest",
+                              [build](SceneBuild& b) { b.Step([&b, build] { build(b); }); });
+    ASSERT_TRUE(engine->scenes().LoadSceneImmediate("DesktopTest"));
   }
 
   Picture Frames(int n) {
@@ -121,6 +123,7 @@ class DesktopFixture : public ::testing::Test {
   test::TestEngine engine;
   DesktopApp app;
   int shot_ = 0;
+  std::string audioDriver = "dummy";  // SDL's name of the sound card driver to try
   platform::Rendering* rendering = nullptr;
   InputService* input = nullptr;
   platform::Ui* ui = nullptr;
@@ -649,8 +652,12 @@ TEST_F(DesktopFixture, RightMouseButtonLooksAround) {
   EXPECT_FALSE(app.controls().mouseLook());
 }
 
-TEST_F(DesktopFixture, GameRunsOnWhenTheSoundCardIsMissing) {
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+class NoSoundCard : public DesktopFixture {
+ protected:
+  NoSoundCard() { audioDriver = "no-such-driver"; }
+};
+
+TEST_F(NoSoundCard, GameRunsOnSilently) {
   auto* mixer = engine->Get<AudioMixer>();
   if (!mixer) mixer = dynamic_cast<AudioMixer*>(engine->Get<platform::Audio>());
   ASSERT_NE(mixer, nullptr);
