@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/Ui.h"
+
 namespace mm::desktop {
 
 void UseHeadlessDrivers() {
@@ -29,6 +31,15 @@ SceneRunResult RunFrames(Engine& engine, const SceneRun& run) {
   result.picture = app.lastCapture();
   app.Shutdown();
   return result;
+}
+
+bool TapObject(Engine& engine, std::string_view objectName) {
+  auto* ui = engine.Get<platform::Ui>();
+  GameObject* o = engine.Find(objectName);
+  if (!ui || !o) return false;
+  auto* rt = o->GetComponent<platform::RectTransform>();
+  if (!rt) return false;
+  return ui->Tap(rt->rect().center());
 }
 
 SceneRunResult RunScene(Engine& engine, const SceneRun& run) {

@@ -2,8 +2,24 @@
 // Runs frames of a game scene in a window nobody sees and hands back the last picture:
 // the smoke tests' way in. The engine stays with the caller, so a test can inspect the
 // scene afterwards (labels, levels) through it.
+//
+//   desktop::UseHeadlessDrivers();
+//   test::TestEngine engine;
+//   test::TempDir data;
+//   desktop::SceneRun run;
+//   run.options.dataDir = data.path();
+//   run.frames = 400;
+//   run.beforeFrame = [](Engine& e, int frame) {
+//     if (frame == 2) desktop::TapObject(e, "Engine Button");
+//     e.Get<InputService>()->SetAxis("Throttle", frame >= 10 ? 1 : 0);
+//   };
+//   auto r = desktop::RunScene(engine, run);
+//   if (r.init == desktop::InitResult::NoDisplay) GTEST_SKIP() << r.error;
+//   ASSERT_TRUE(r.ok()) << r.error;
+//   r.picture.At(x, y) ...
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "desktop/DesktopApp.h"
 #include "scenes/GameSetup.h"
@@ -38,5 +54,9 @@ SceneRunResult RunScene(Engine& engine, const SceneRun& run);
 
 // The same for a scene the caller built already (no SetUpGame).
 SceneRunResult RunFrames(Engine& engine, const SceneRun& run);
+
+// Taps the centre of the active UI object of that name through the UI's pointer routing,
+// as a finger would. False when there is no such object or nothing there takes the tap.
+bool TapObject(Engine& engine, std::string_view objectName);
 
 }  // namespace mm::desktop

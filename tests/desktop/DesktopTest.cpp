@@ -582,6 +582,10 @@ TEST_F(DesktopFixture, ClicksAndTouchesReachTheButtonUnderThem) {
   push(f);
   Frames(1);
   EXPECT_EQ(clicks, 2);
+  // The smoke tests' helper taps by name.
+  EXPECT_TRUE(TapObject(engine, "EngineButton"));
+  EXPECT_EQ(clicks, 3);
+  EXPECT_FALSE(TapObject(engine, "NoSuchButton"));
 }
 
 TEST_F(DesktopFixture, KeysFeedTheInputAxesAndButtons) {
