@@ -2,7 +2,9 @@
 // player in the car with the engine off, and a drive through the dashboard's buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <set>
 
 #include "car/CarDistanceTracker.h"
@@ -242,6 +244,62 @@ TEST_F(GameSceneTest, HoldingTheThrottleDrivesDownTheRoadAndTheOdometerCounts) {
   EXPECT_GE(ahead, 150.0f);
   auto* tracked = engine->FindFirstObjectOfType<TrackedObjectFollower>();
   EXPECT_LT(Vector3::Distance(tracked->transform().position(), to), 0.01f);
+}
+
+// Horizontal distance from a point to the road's polyline.
+float DistanceToRoad(const std::deque<Vector3>& markers, Vector3 p) {
+  float best = 1e9f;
+  for (size_t i = 0; i + 1 < markers.size(); ++i) {
+    Vector3 a = markers[i], b = markers[i + 1];
+    Vector3 ab{b.x - a.x, 0, b.z - a.z}, ap{p.x - a.x, 0, p.z - a.z};
+    float t = Clamp01(Vector3::Dot(ap, ab) / std::max(1e-6f, Vector3::Dot(ab, ab)));
+    best = std::min(best, (ap - ab * t).magnitude());
+  }
+  return best;
+}
+
+TEST_F(GameSceneTest, TwoKilometresDownTheWindingRoad) {
+  Start();
+  StartEngine();
+  auto* road = engine->FindFirstObjectOfType<RoadGenerator>();
+  auto* planes = engine->FindFirstObjectOfType<PlaneGenerator>();
+  auto* odometer = car->gameObject().GetComponent<CarDistanceTracker>();
+  float worstOffRoad = 0;
+  size_t mostObjects = 0;
+  // A simple driver: keep near 90 km/h and steer for the marker after the nearest one.
+  for (int frame = 0; frame < 100 * 60; ++frame) {
+    const Vector3 p = CarPosition(), f = car->transform().forward();
+    const auto& m = road->GetRoadMarkers();
+    size_t nearest = 0;
+    for (size_t k = 1; k < m.size(); ++k)
+      if (Vector3::HorizontalDistance(m[k], p) < Vector3::HorizontalDistance(m[nearest], p))
+        nearest = k;
+    Vector3 to = m[std::min(nearest + 1, m.size() - 1)] - p;
+    to = Vector3{to.x, 0, to.z}.normalized();
+    input->SetAxis(platform::Axes::Steer, std::clamp(3 * (f.z * to.x - f.x * to.z), -1.0f, 1.0f));
+    input->SetAxis(platform::Axes::Throttle, vc->speed() < 90 ? 1.0f : 0.0f);
+    engine->Tick(kDt);
+    if (frame > 120) worstOffRoad = std::max(worstOffRoad, DistanceToRoad(m, CarPosition()));
+    mostObjects = std::max(mostObjects, engine->objectCount());
+  }
+  EXPECT_GT(odometer->totalDistance(), 2.0f);
+  EXPECT_TRUE(vc->engineRunning());
+  EXPECT_LT(worstOffRoad, 30.0f);  // the world never ran out under the wheels
+  // The world kept up: road ahead, the block of tiles round the car, and old tiles gone.
+  const Vector3 p = CarPosition();
+  EXPECT_LT(DistanceToRoad(road->GetRoadMarkers(), p), 30.0f);
+  float farthest = 0;
+  for (const Vector3& mk : road->GetRoadMarkers())
+    farthest = std::max(farthest, Vector3::HorizontalDistance(mk, p));
+  EXPECT_GT(farthest, 150.0f);
+  TileKey cell = planes->GetChunkCoordinates(p);
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dz = -1; dz <= 1; ++dz)
+      EXPECT_TRUE(planes->chunks.count(TileKey{cell.x + dx, 0, cell.z + dz}));
+  EXPECT_LE(planes->chunks.size(), 1u + 30u);  // lattice points within 300 m, and the start tile
+  EXPECT_LT(mostObjects, 1500u);
+  // The distance was kept on the way.
+  EXPECT_GT(engine->Get<platform::Store>()->GetFloat("PlayerDistance"), 1.5f);
 }
 
 TEST_F(GameSceneTest, GaugesAndDialsFollowTheCar) {
