@@ -12,6 +12,7 @@
 #include "platform/Audio.h"
 #include "platform/Physics.h"
 #include "platform/Vehicle.h"
+#include "scenes/ChaseCamera.h"
 #include "scenes/Models.h"
 #include "scenes/SceneParts.h"
 
@@ -67,8 +68,11 @@ CarRig BuildCar(SceneBuild& build, const GameMaterials& m, Vector3 position, Qua
     vc.lowBeamLamps.push_back(&beam);
   }
 
-  // The chase view, behind and above, looking a little down the road.
-  rig.carCamera = &Child(car, "Car Camera", {0, 1.9f, -6.4f}, Quaternion::Euler(9, 0, 0));
+  // The chase view, behind and above, looking a little down the road. It follows the car
+  // from outside its hierarchy, so the body's bounces do not shake it.
+  rig.carCamera = &build.CreateObject("Car Camera");
+  rig.carCamera->transform().SetPosition(position + rotation * Vector3{0, 1.9f, -6.4f});
+  rig.carCamera->AddComponent<ChaseCamera>().target = &car.transform();
   auto& cam = rig.carCamera->AddComponent<platform::Camera>();
   cam.fieldOfView = 60;
   cam.nearClipPlane = 0.3f;

@@ -29,7 +29,7 @@ struct CarRig {
   CarDistanceTracker* odometer = nullptr;
   ReverseGearUI* reverseView = nullptr;
   RadioSystem* radio = nullptr;      // on the child "Radio"
-  GameObject* carCamera = nullptr;   // chase view, active while driving
+  GameObject* carCamera = nullptr;   // chase view (a scene root), active while driving
   GameObject* rearCamera = nullptr;  // renders into rearTexture; hidden until asked for
   GameObject* exitPoint = nullptr;   // beside the driver's door
   platform::RenderTextureRef rearTexture;

@@ -298,6 +298,13 @@ TEST_F(GameSceneTest, TwoKilometresDownTheWindingRoad) {
       EXPECT_TRUE(planes->chunks.count(TileKey{cell.x + dx, 0, cell.z + dz}));
   EXPECT_LE(planes->chunks.size(), 1u + 30u);  // lattice points within 300 m, and the start tile
   EXPECT_LT(mostObjects, 1500u);
+  // The chase view kept behind the car all the way, looking at it.
+  Transform& cam = car->carCamera->transform();
+  Vector3 toCam = cam.position() - p;
+  EXPECT_GT(Vector3::HorizontalDistance(cam.position(), p), 4.0f);
+  EXPECT_LT(Vector3::HorizontalDistance(cam.position(), p), 9.0f);
+  EXPECT_LT(Vector3::Dot(toCam, car->transform().forward()), 0.0f);
+  EXPECT_GT(Vector3::Dot(cam.forward(), (p - cam.position()).normalized()), 0.8f);
   // The distance was kept on the way.
   EXPECT_GT(engine->Get<platform::Store>()->GetFloat("PlayerDistance"), 1.5f);
 }

@@ -7,6 +7,7 @@
 #include "engine/services/ui/UiBuild.h"
 #include "engine/services/ui/UiService.h"
 #include "scenes/ButtonShortcut.h"
+#include "scenes/ChaseCamera.h"
 #include "scenes/PedalButton.h"
 #include "scenes/TrackedObjectFollower.h"
 #include "support/TestSupport.h"
@@ -48,6 +49,37 @@ TEST(TrackedObjectFollowerTest, FollowsTheActiveBodyElseTheCar) {
   e->Tick(0.02f);
   EXPECT_EQ(f.target(), nullptr);
   EXPECT_EQ(tracked.transform().position(), (Vector3{-3, 0, 4}));
+}
+
+TEST(ChaseCameraTest, StartsBehindTheCarAndCatchesUpWithItsTurns) {
+  test::TestEngine e;
+  GameObject& car = e->CreateObject("Car");
+  car.transform().SetPosition({0, 0.5f, 0});
+  GameObject& camObject = e->CreateObject("Camera");
+  camObject.SetActive(false);
+  auto& cam = camObject.AddComponent<ChaseCamera>();
+  cam.target = &car.transform();
+  camObject.SetActive(true);  // switched on: in place at once
+  const Vector3 behind{0, 0.5f + cam.height, -cam.distance};
+  EXPECT_LT(Vector3::Distance(camObject.transform().position(), behind), 1e-4f);
+  EXPECT_GT(camObject.transform().forward().z, 0.9f);
+  // The car turns to face +x: the view swings round after it, not at once.
+  car.transform().SetRotation(Quaternion::Euler(0, 90, 0));
+  e->Tick(1.0f / 60);
+  Vector3 p = camObject.transform().position();
+  EXPECT_LT(p.x, -0.1f);  // started to swing toward the car's new back
+  EXPECT_GT(p.z, -cam.distance - 0.1f);
+  EXPECT_LT(p.z, -cam.distance * 0.8f);  // still mostly where it was
+  e->RunFrames(300, 1.0f / 60);
+  p = camObject.transform().position();
+  EXPECT_NEAR(p.x, -cam.distance, 0.05f);
+  EXPECT_NEAR(p.z, 0, 0.05f);
+  EXPECT_GT(camObject.transform().forward().x, 0.9f);
+  // Paused, it holds still.
+  car.transform().SetPosition({50, 0.5f, 0});
+  e->SetTimeScale(0);
+  e->RunFrames(10, 1.0f / 60);
+  EXPECT_NEAR(camObject.transform().position().x, -cam.distance, 0.05f);
 }
 
 class UiFixture : public ::testing::Test {
