@@ -286,7 +286,7 @@ struct Chord {
   int quality;  // 0 major, 1 minor, 2 dominant seventh
 };
 
-struct TrackSpec {
+struct TrackRecipe {
   const char* name;
   Style style;
   float bpm;
@@ -339,39 +339,39 @@ std::vector<MotifNote> MakeMotif(Noise& rng, int density) {
   return m;
 }
 
-AudioClipRef RenderTrack(const TrackSpec& spec) {
-  const float beat = 60.0f / spec.bpm;
+AudioClipRef RenderTrack(const TrackRecipe& recipe) {
+  const float beat = 60.0f / recipe.bpm;
   const float bar = 4 * beat;
-  const int bars = static_cast<int>(spec.bars.size());
+  const int bars = static_cast<int>(recipe.bars.size());
   Buffer b(static_cast<size_t>(At(bar * bars)), true);
-  Noise rng(spec.seed);
-  const std::vector<int> scale = Scale(spec.minor);
+  Noise rng(recipe.seed);
+  const std::vector<int> scale = Scale(recipe.minor);
   auto scaleNote = [&](int degree) {
     int oct = degree / static_cast<int>(scale.size());
     int idx = degree % static_cast<int>(scale.size());
-    return spec.tonic + 24 + 12 * oct + scale[static_cast<size_t>(idx)];
+    return recipe.tonic + 24 + 12 * oct + scale[static_cast<size_t>(idx)];
   };
   // Swing: the second eighth of each beat comes late in the shuffle.
-  const float swing = spec.style == Style::Shuffle ? 2.0f / 3.0f : 0.5f;
+  const float swing = recipe.style == Style::Shuffle ? 2.0f / 3.0f : 0.5f;
   auto eighth = [&](int barIndex, int e) {
     int beatIndex = e / 2;
     return barIndex * bar + beatIndex * beat + (e % 2 ? swing * beat : 0.0f);
   };
 
-  const std::vector<MotifNote> motifA = MakeMotif(rng, spec.style == Style::Wave ? 5 : 4);
+  const std::vector<MotifNote> motifA = MakeMotif(rng, recipe.style == Style::Wave ? 5 : 4);
   const std::vector<MotifNote> motifB = MakeMotif(rng, 4);
-  const float leadAmp = spec.style == Style::Shuffle ? 0.0f : 0.16f;
+  const float leadAmp = recipe.style == Style::Shuffle ? 0.0f : 0.16f;
 
   for (int i = 0; i < bars; ++i) {
-    const Chord& ch = spec.bars[static_cast<size_t>(i)];
-    const int root = spec.tonic + ch.offset;
+    const Chord& ch = recipe.bars[static_cast<size_t>(i)];
+    const int root = recipe.tonic + ch.offset;
     const std::vector<int> tones = ChordTones(ch);
     const float t0 = i * bar;
 
     // Drums.
     for (int e = 0; e < 8; ++e) {
       float t = eighth(i, e);
-      switch (spec.style) {
+      switch (recipe.style) {
         case Style::Twang:
           if (e == 0 || e == 4 || (e == 5 && i % 2 == 1)) Kick(b, t, 0.9f, rng);
           if (e == 2 || e == 6) Snare(b, t, 0.55f, rng);
@@ -392,7 +392,7 @@ AudioClipRef RenderTrack(const TrackSpec& spec) {
     }
 
     // Bass.
-    switch (spec.style) {
+    switch (recipe.style) {
       case Style::Twang: {
         const int pattern[4] = {0, 7, 12, 7};
         for (int q = 0; q < 4; ++q)
@@ -415,7 +415,7 @@ AudioClipRef RenderTrack(const TrackSpec& spec) {
     }
 
     // Chords.
-    switch (spec.style) {
+    switch (recipe.style) {
       case Style::Twang: {
         // Strummed on the eighths: down, down-up, up-down-up.
         const int strums[7] = {0, 2, 3, 5, 6, 7, 8};
@@ -469,20 +469,20 @@ AudioClipRef RenderTrack(const TrackSpec& spec) {
         float t = eighth(bi, n.step % 8);
         float len = n.length * beat * 0.5f * 0.9f;
         float f = MidiHz(static_cast<float>(scaleNote(degree)));
-        if (spec.style == Style::Twang)
+        if (recipe.style == Style::Twang)
           Pluck(b, t, f, len, 0.3f, rng, 0.8f);
         else
           Square(b, t, f, len, leadAmp, 1800);
       }
     }
   }
-  if (spec.style == Style::Wave) Echo(b.samples(), beat * 0.75f, 0.35f, 0.5f);
-  if (spec.style == Style::Shuffle) Echo(b.samples(), 0.09f, 0.25f, 0.3f);
-  return Clip(spec.name, b, 0.8f);
+  if (recipe.style == Style::Wave) Echo(b.samples(), beat * 0.75f, 0.35f, 0.5f);
+  if (recipe.style == Style::Shuffle) Echo(b.samples(), 0.09f, 0.25f, 0.3f);
+  return Clip(recipe.name, b, 0.8f);
 }
 
 std::vector<StationClips> MakeStations() {
-  const std::vector<std::pair<const char*, std::vector<TrackSpec>>> stations = {
+  const std::vector<std::pair<const char*, std::vector<TrackRecipe>>> stations = {
       {"88.1 Dune FM",
        {
            {"Dune FM - Long Way West",
@@ -597,7 +597,7 @@ std::vector<StationClips> MakeStations() {
   for (const auto& [name, tracks] : stations) {
     StationClips s;
     s.name = name;
-    for (const TrackSpec& t : tracks) s.tracks.push_back(RenderTrack(t));
+    for (const TrackRecipe& t : tracks) s.tracks.push_back(RenderTrack(t));
     out.push_back(std::move(s));
   }
   return out;
