@@ -14,7 +14,8 @@
 //
 // Every scene object the service makes has a name containing "Road": the network's root
 // "Road Network", one child per road named after it, and under each road its chunks
-// "Road Chunk <n>". Chunks lie on the type's layer (Layers::Road by default).
+// "Road Chunk <n>" and merged sections "Road Section <level>-<n>". They lie on the type's
+// layer (Layers::Road by default).
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -46,7 +47,13 @@ struct RoadType {
   float lineWidth = 0.15f;  // edge lines; the centre line is as wide
   float friction = 0.9f;
   int layer = Layers::Road;
-  int markersPerChunk = 32;  // segments per chunk object (at least 1)
+  // Segments per chunk object (at least 1). Once a stretch of road can no longer change (both
+  // of its ends lie inside the road), `mergeFactor` neighbouring chunks are merged into one
+  // section object, and sections likewise, `mergeLevels` times over: a long road stays a few
+  // hundred objects however far it runs.
+  int markersPerChunk = 8;
+  int mergeFactor = 8;
+  int mergeLevels = 2;
 };
 
 // One road of a network. Markers keep their order; index 0 is the start.

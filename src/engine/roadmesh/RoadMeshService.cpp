@@ -37,9 +37,18 @@ RoadImpl::RoadImpl(Engine& engine, std::string name, const platform::RoadType& t
       type_(type),
       markers_(markers.begin(), markers.end()) {
   type_.markersPerChunk = std::max(1, type_.markersPerChunk);
+  type_.mergeFactor = std::max(2, type_.mergeFactor);
+  type_.mergeLevels = std::clamp(type_.mergeLevels, 0, 4);
+  levels_.resize(static_cast<std::size_t>(type_.mergeLevels) + 1);
   GameObject& o = engine_.CreateObject(name_, &parent.transform());
   o.layer = type_.layer;
   object_ = Ref<GameObject>(o);
+}
+
+long long RoadImpl::SegmentsPerBlock(int level) const {
+  long long n = type_.markersPerChunk;
+  for (int l = 0; l < level; ++l) n *= type_.mergeFactor;
+  return n;
 }
 
 long long RoadImpl::ChunkOf(long long segmentId) const {
@@ -47,8 +56,7 @@ long long RoadImpl::ChunkOf(long long segmentId) const {
 }
 
 void RoadImpl::MarkSegment(long long segmentId) {
-  const long long last = firstId_ + static_cast<long long>(markers_.size()) - 2;
-  if (segmentId < firstId_ || segmentId > last) return;
+  if (segmentId < firstId_ || segmentId > lastSegment()) return;
   const long long c = ChunkOf(segmentId);
   if (std::find(stale_.begin(), stale_.end(), c) == stale_.end()) stale_.push_back(c);
 }
@@ -77,12 +85,19 @@ void RoadImpl::Build() {
   if (!built_) {
     built_ = true;
     if (markers_.size() >= 2) {
-      const long long first = ChunkOf(firstId_);
-      const long long last = ChunkOf(firstId_ + static_cast<long long>(markers_.size()) - 2);
-      for (long long c = first; c <= last; ++c) stale_.push_back(c);
+      for (long long c = ChunkOf(firstId_); c <= ChunkOf(lastSegment()); ++c) stale_.push_back(c);
       std::sort(stale_.begin(), stale_.end());
       stale_.erase(std::unique(stale_.begin(), stale_.end()), stale_.end());
     }
+    RebuildStale();
+    // A road made long at once merges every stretch that is already final.
+    for (int l = 1; l < static_cast<int>(levels_.size()); ++l) {
+      const long long n = SegmentsPerBlock(l);
+      for (long long i = FloorDiv(firstId_, n); i <= FloorDiv(std::max(firstId_, lastSegment()), n);
+           ++i)
+        TryMerge(l, i);
+    }
+    return;
   }
   RebuildStale();
 }
@@ -92,9 +107,34 @@ void RoadImpl::RebuildStale() {
     stale_.clear();
     return;
   }
+  if (stale_.empty()) return;
   std::vector<long long> todo;
   todo.swap(stale_);
   for (long long c : todo) RebuildChunk(c);
+  MergeNearEnds();
+}
+
+void RoadImpl::MergeNearEnds() {
+  // Growing an end can only finish the blocks just inside it.
+  for (int l = 1; l < static_cast<int>(levels_.size()); ++l) {
+    const long long n = SegmentsPerBlock(l);
+    TryMerge(l, FloorDiv(lastSegment() - n, n));
+    TryMerge(l, FloorDiv(firstId_ + n, n));
+  }
+}
+
+GameObject& RoadImpl::MakeObject(const std::string& name, Block& b) {
+  GameObject& made = engine_.CreateObject(name, &object_->transform());
+  made.layer = type_.layer;
+  auto& r = made.AddComponent<platform::MeshRenderer>();
+  r.mesh = b.render;
+  r.material = type_.material;
+  r.castShadows = false;
+  auto& mc = made.AddComponent<platform::MeshCollider>(b.collider);
+  mc.SetFriction(type_.friction);
+  b.object = Ref<GameObject>(made);
+  made.transform().SetPosition(b.origin);
+  return made;
 }
 
 void RoadImpl::RebuildChunk(long long c) {
@@ -102,72 +142,138 @@ void RoadImpl::RebuildChunk(long long c) {
   if (!road) return;  // the road's object went with its scene: nothing to draw into
   const long long k = type_.markersPerChunk;
   const long long firstSeg = std::max(c * k, firstId_);
-  const long long endSeg =
-      std::min(c * k + k, firstId_ + static_cast<long long>(markers_.size()) - 1);
-  Chunk& ch = chunks_[c];
+  const long long endSeg = std::min(c * k + k, lastSegment() + 1);
+  // A stretch already merged into a section is final: nothing of it is rebuilt.
+  for (int l = 1; l < static_cast<int>(levels_.size()); ++l)
+    if (levels_[static_cast<std::size_t>(l)].count(FloorDiv(c * k, SegmentsPerBlock(l)))) return;
+  auto& chunks = levels_[0];
   if (endSeg <= firstSeg) {
-    if (GameObject* o = ch.object.get()) engine_.Destroy(o);
-    chunks_.erase(c);
+    auto it = chunks.find(c);
+    if (it != chunks.end()) {
+      if (GameObject* o = it->second.object.get()) engine_.Destroy(o);
+      chunks.erase(it);
+    }
     return;
   }
+  Block& ch = chunks[c];
   const auto i0 = static_cast<std::size_t>(firstSeg - firstId_);
   const auto i1 = static_cast<std::size_t>(endSeg - firstId_);
-  const Vector3 origin = markers_[i0];
+  ch.origin = markers_[i0];
   if (!ch.render) ch.render = std::make_shared<Mesh>();
   if (!ch.collider) ch.collider = std::make_shared<Mesh>();
-  BuildRibbon(type_, markers_, i0, i1, firstSeg, origin, *ch.render, *ch.collider);
-  // Keep no spare capacity: a long road holds thousands of these.
-  ch.render->vertices.shrink_to_fit();
-  ch.render->normals.shrink_to_fit();
-  ch.render->uvs.shrink_to_fit();
-  ch.render->colors.shrink_to_fit();
-  ch.render->indices.shrink_to_fit();
-  ch.collider->vertices.shrink_to_fit();
-  ch.collider->indices.shrink_to_fit();
+  BuildRibbon(type_, markers_, i0, i1, firstSeg, ch.origin, *ch.render, *ch.collider);
   ch.render->MarkChanged();
   ch.collider->MarkChanged();
-
   GameObject* o = ch.object.get();
-  if (!o || o->pendingDestroy()) {
-    GameObject& made = engine_.CreateObject("Road Chunk " + std::to_string(c), &road->transform());
-    made.layer = type_.layer;
-    auto& r = made.AddComponent<platform::MeshRenderer>();
-    r.mesh = ch.render;
-    r.material = type_.material;
-    r.castShadows = false;
-    auto& mc = made.AddComponent<platform::MeshCollider>(ch.collider);
-    mc.SetFriction(type_.friction);
-    ch.object = Ref<GameObject>(made);
-    o = &made;
+  if (!o || o->pendingDestroy())
+    MakeObject("Road Chunk " + std::to_string(c), ch);
+  else
+    o->transform().SetPosition(ch.origin);
+}
+
+bool RoadImpl::TryMerge(int level, long long index) {
+  if (restored_ || !object_ || level < 1 || level >= static_cast<int>(levels_.size())) return false;
+  auto& here = levels_[static_cast<std::size_t>(level)];
+  if (here.count(index)) return false;
+  // Final once the segments on both sides exist: no tangent inside can change any more.
+  const long long n = SegmentsPerBlock(level);
+  if (!(firstId_ <= index * n - 1 && lastSegment() >= (index + 1) * n)) return false;
+  const long long f = type_.mergeFactor;
+  auto& below = levels_[static_cast<std::size_t>(level - 1)];
+  for (long long i = index * f; i < (index + 1) * f; ++i) {
+    if (!below.count(i) && level - 1 > 0) TryMerge(level - 1, i);
+    auto it = below.find(i);
+    if (it == below.end() || !it->second.render) return false;
   }
-  o->transform().SetPosition(origin);
+  if (level - 1 == 0)
+    for (long long c : stale_)
+      if (c >= index * f && c < (index + 1) * f) return false;
+
+  Block merged;
+  merged.origin = below.at(index * f).origin;
+  merged.render = std::make_shared<Mesh>();
+  merged.collider = std::make_shared<Mesh>();
+  std::size_t rv = 0, ri = 0, cv = 0, ci = 0;
+  for (long long i = index * f; i < (index + 1) * f; ++i) {
+    const Block& b = below.at(i);
+    rv += b.render->vertices.size();
+    ri += b.render->indices.size();
+    cv += b.collider->vertices.size();
+    ci += b.collider->indices.size();
+  }
+  Mesh& R = *merged.render;
+  Mesh& C = *merged.collider;
+  R.vertices.reserve(rv);
+  R.normals.reserve(rv);
+  R.uvs.reserve(rv);
+  R.colors.reserve(rv);
+  R.indices.reserve(ri);
+  C.vertices.reserve(cv);
+  C.indices.reserve(ci);
+  for (long long i = index * f; i < (index + 1) * f; ++i) {
+    Block& b = below.at(i);
+    const Vector3 shift = b.origin - merged.origin;
+    const auto rbase = static_cast<std::uint32_t>(R.vertices.size());
+    for (const Vector3& v : b.render->vertices) R.vertices.push_back(v + shift);
+    R.normals.insert(R.normals.end(), b.render->normals.begin(), b.render->normals.end());
+    R.uvs.insert(R.uvs.end(), b.render->uvs.begin(), b.render->uvs.end());
+    R.colors.insert(R.colors.end(), b.render->colors.begin(), b.render->colors.end());
+    for (std::uint32_t x : b.render->indices) R.indices.push_back(x + rbase);
+    const auto cbase = static_cast<std::uint32_t>(C.vertices.size());
+    for (const Vector3& v : b.collider->vertices) C.vertices.push_back(v + shift);
+    for (std::uint32_t x : b.collider->indices) C.indices.push_back(x + cbase);
+    if (GameObject* o = b.object.get()) engine_.Destroy(o);
+    below.erase(i);
+  }
+  R.RecalculateBounds();
+  C.RecalculateBounds();
+  R.MarkChanged();
+  C.MarkChanged();
+  Block& placed = here[index] = std::move(merged);
+  MakeObject("Road Section " + std::to_string(level) + "-" + std::to_string(index), placed);
+  return true;
 }
 
 std::size_t RoadImpl::chunkCount() const {
-  return chunks_.size();
+  std::size_t n = 0;
+  for (const auto& l : levels_) n += l.size();
+  return n;
+}
+
+std::size_t RoadImpl::blockCount(int level) const {
+  return level >= 0 && level < static_cast<int>(levels_.size())
+             ? levels_[static_cast<std::size_t>(level)].size()
+             : 0;
 }
 
 std::size_t RoadImpl::memoryBytes() const {
   std::size_t b = sizeof(*this) + markers_.size() * sizeof(Vector3);
-  for (const auto& [key, ch] : chunks_)
-    b += sizeof(key) + sizeof(ch) + 2 * sizeof(void*) + MeshBytes(ch.render) +
-         MeshBytes(ch.collider);
+  for (const auto& l : levels_)
+    for (const auto& [key, blk] : l)
+      b += sizeof(key) + sizeof(blk) + 2 * sizeof(void*) + MeshBytes(blk.render) +
+           MeshBytes(blk.collider);
   return b;
 }
 
-MeshRef RoadImpl::renderMesh(long long chunk) const {
-  auto it = chunks_.find(chunk);
-  return it == chunks_.end() ? nullptr : it->second.render;
+MeshRef RoadImpl::renderMesh(long long block, int level) const {
+  if (level < 0 || level >= static_cast<int>(levels_.size())) return nullptr;
+  const auto& l = levels_[static_cast<std::size_t>(level)];
+  auto it = l.find(block);
+  return it == l.end() ? nullptr : it->second.render;
 }
 
-MeshRef RoadImpl::colliderMesh(long long chunk) const {
-  auto it = chunks_.find(chunk);
-  return it == chunks_.end() ? nullptr : it->second.collider;
+MeshRef RoadImpl::colliderMesh(long long block, int level) const {
+  if (level < 0 || level >= static_cast<int>(levels_.size())) return nullptr;
+  const auto& l = levels_[static_cast<std::size_t>(level)];
+  auto it = l.find(block);
+  return it == l.end() ? nullptr : it->second.collider;
 }
 
-GameObject* RoadImpl::chunkObject(long long chunk) const {
-  auto it = chunks_.find(chunk);
-  return it == chunks_.end() ? nullptr : it->second.object.get();
+GameObject* RoadImpl::chunkObject(long long block, int level) const {
+  if (level < 0 || level >= static_cast<int>(levels_.size())) return nullptr;
+  const auto& l = levels_[static_cast<std::size_t>(level)];
+  auto it = l.find(block);
+  return it == l.end() ? nullptr : it->second.object.get();
 }
 
 void RoadImpl::Restore() {
@@ -175,7 +281,7 @@ void RoadImpl::Restore() {
   restored_ = true;
   if (GameObject* o = object_.get()) engine_.Destroy(o);
   object_.reset();
-  chunks_.clear();
+  for (auto& l : levels_) l.clear();
   stale_.clear();
 }
 

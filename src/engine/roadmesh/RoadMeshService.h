@@ -34,12 +34,17 @@ class RoadImpl final : public platform::Road {
   std::size_t staleChunkCount() const override { return stale_.size(); }
   std::size_t memoryBytes() const override;
 
-  // Stable number of the chunk holding segment `segmentId`.
+  // Stable number of the chunk holding segment `segmentId` (segment s runs from the marker
+  // numbered s to s + 1; numbers do not move when markers are inserted at the start).
   long long ChunkOf(long long segmentId) const;
-  // The built render and collider meshes of a chunk (null when it holds nothing).
-  MeshRef renderMesh(long long chunk) const;
-  MeshRef colliderMesh(long long chunk) const;
-  GameObject* chunkObject(long long chunk) const;
+  // Segments in one block of a level (level 0: a chunk).
+  long long SegmentsPerBlock(int level) const;
+  // The built meshes and object of a block (null when the block holds nothing of its own,
+  // for instance a chunk that has been merged into a section).
+  MeshRef renderMesh(long long block, int level = 0) const;
+  MeshRef colliderMesh(long long block, int level = 0) const;
+  GameObject* chunkObject(long long block, int level = 0) const;
+  std::size_t blockCount(int level) const;
   // Stable number of the marker at index 0 (it drops by one at each insert).
   long long firstMarkerId() const { return firstId_; }
 
@@ -47,14 +52,20 @@ class RoadImpl final : public platform::Road {
   void Restore();
 
  private:
-  struct Chunk {
+  struct Block {
     Ref<GameObject> object;
     MeshRef render;
     MeshRef collider;
+    Vector3 origin;
   };
+  long long lastSegment() const { return firstId_ + static_cast<long long>(markers_.size()) - 2; }
   void MarkSegment(long long segmentId);
   void RebuildStale();
   void RebuildChunk(long long chunk);
+  // Merges the children of block (level, index) once its stretch can no longer change.
+  bool TryMerge(int level, long long index);
+  void MergeNearEnds();
+  GameObject& MakeObject(const std::string& name, Block& b);
 
   Engine& engine_;
   std::string name_;
@@ -62,8 +73,8 @@ class RoadImpl final : public platform::Road {
   std::deque<Vector3> markers_;
   long long firstId_ = 0;
   Ref<GameObject> object_;
-  std::unordered_map<long long, Chunk> chunks_;
-  std::vector<long long> stale_;  // chunk numbers, each once
+  std::vector<std::unordered_map<long long, Block>> levels_;  // [0]: chunks, then sections
+  std::vector<long long> stale_;                              // chunk numbers, each once
   bool built_ = false;
   bool restored_ = false;
 };

@@ -154,23 +154,25 @@ TEST_F(RoadMeshTest, LaneMarkingsAreInTheVertexColours) {
 TEST_F(RoadMeshTest, AppendAndInsertRebuildOnlyTheChunksTheyTouch) {
   auto net = service->CreateRoadNetwork();
   platform::RoadType type;
+  type.mergeLevels = 0;  // chunks alone here; merging has its own tests
   auto road = net->CreateRoad("MainRoad", type, Straight(100));
   net->Build();
   RoadImpl& r = Impl(*road);
-  ASSERT_EQ(r.chunkCount(), 4u);  // segments 0..98 in chunks of 32
+  const long long last = r.ChunkOf(98);  // segments 0..98
+  ASSERT_EQ(r.chunkCount(), static_cast<std::size_t>(last + 1));
   auto versions = [&] {
     std::map<long long, unsigned long long> v;
-    for (long long c = -3; c <= 5; ++c)
+    for (long long c = -3; c <= last + 2; ++c)
       if (auto m = r.renderMesh(c)) v[c] = m->version;
     return v;
   };
-  std::map<GameObject*, int> objects;
-  for (long long c = 0; c < 4; ++c) objects[r.chunkObject(c)] = static_cast<int>(c);
+  std::map<GameObject*, long long> objects;
+  for (long long c = 0; c <= last; ++c) objects[r.chunkObject(c)] = c;
 
   auto before = versions();
   road->AppendMarker({0, 0, 5000});
   auto after = versions();
-  for (auto& [c, v] : before) EXPECT_EQ(after[c] != v, c == 3) << "chunk " << c;
+  for (auto& [c, v] : before) EXPECT_EQ(after[c] != v, c == last) << "chunk " << c;
 
   // Inserting at the start numbers the new segment -1: a new chunk, and chunk 0 whose first
   // tangent changes; the others keep their meshes, objects and names.
@@ -179,23 +181,23 @@ TEST_F(RoadMeshTest, AppendAndInsertRebuildOnlyTheChunksTheyTouch) {
   after = versions();
   EXPECT_EQ(after.count(-1), 1u);
   for (auto& [c, v] : before) EXPECT_EQ(after[c] != v, c == 0) << "chunk " << c;
-  for (long long c = 0; c < 4; ++c) EXPECT_EQ(objects[r.chunkObject(c)], static_cast<int>(c));
+  for (long long c = 0; c <= last; ++c) EXPECT_EQ(objects[r.chunkObject(c)], c);
   EXPECT_EQ(r.chunkObject(-1)->name, "Road Chunk -1");
   EXPECT_EQ(r.chunkObject(2)->name, "Road Chunk 2");
   EXPECT_EQ(road->marker(0), Vector3(0, 0, -50));
   EXPECT_EQ(road->markerCount(), 102u);
 }
 
-TEST_F(RoadMeshTest, GrowingALongRoadTouchesAtMostTwoChunksPerMarker) {
+TEST_F(RoadMeshTest, GrowingALongRoadTouchesFewChunksAndMergesFinishedStretches) {
   auto net = service->CreateRoadNetwork();
   platform::RoadType type;
   auto road = net->CreateRoad("MainRoad", type, Straight(3));
   net->Build();
   RoadImpl& r = Impl(*road);
-  for (int i = 0; i < 600; ++i) {
+  for (int i = 0; i < 1400; ++i) {
     std::map<long long, unsigned long long> v;
-    const long long lo = r.ChunkOf(r.firstMarkerId()), hi = r.ChunkOf(r.firstMarkerId() + 10000);
-    for (long long c = lo; c <= hi; ++c)
+    for (long long c = r.ChunkOf(r.firstMarkerId()) - 1; c <= r.ChunkOf(r.firstMarkerId() + 1500);
+         ++c)
       if (auto m = r.renderMesh(c)) v[c] = m->version;
     if (i % 2)
       road->AppendMarker(road->marker(road->markerCount() - 1) + Vector3(0, 0, 50));
@@ -203,15 +205,62 @@ TEST_F(RoadMeshTest, GrowingALongRoadTouchesAtMostTwoChunksPerMarker) {
       road->InsertMarkerAtStart(road->marker(0) - Vector3(0, 0, 50));
     int changed = 0;
     for (auto& [c, ver] : v)
-      if (r.renderMesh(c)->version != ver) ++changed;
+      if (auto m = r.renderMesh(c); m && m->version != ver) ++changed;
     EXPECT_LE(changed, 2);
     net->Build();
   }
   EXPECT_EQ(r.staleChunkCount(), 0u);
-  const long long first = r.ChunkOf(r.firstMarkerId());
-  const long long last =
-      r.ChunkOf(r.firstMarkerId() + static_cast<long long>(road->markerCount()) - 2);
-  EXPECT_EQ(static_cast<long long>(r.chunkCount()), last - first + 1);
+  // 1402 segments: finished stretches went into sections of 64 and 512 segments.
+  EXPECT_GE(r.blockCount(2), 1u);
+  EXPECT_LT(r.chunkCount(), 40u);
+  // Every stretch is drivable exactly once: no gap, and no surface left twice.
+  e().Tick(0.01f);  // merged chunks go at the end of the frame
+  for (std::size_t i = 0; i + 1 < road->markerCount(); i += 3) {
+    const Vector3 mid = (road->marker(i) + road->marker(i + 1)) * 0.5f;
+    auto hit = Down(mid.x, mid.z);
+    ASSERT_TRUE(hit) << i;
+    auto* physics = e().Get<platform::Physics>();
+    EXPECT_EQ(physics->OverlapSphere(mid + Vector3(0, 0.06f, 0), 0.01f).size(), 1u) << i;
+  }
+}
+
+TEST_F(RoadMeshTest, SectionsStartWhereTheirNeighboursEnd) {
+  auto net = service->CreateRoadNetwork();
+  platform::RoadType type;
+  std::vector<Vector3> m;
+  Vector3 p;
+  float heading = 0;
+  for (int i = 0; i < 200; ++i) {
+    m.push_back(p);
+    heading += (i % 3 == 0 ? 30 : -15) * kDeg2Rad;
+    p = p + Vector3(std::sin(heading) * 50, 0, std::cos(heading) * 50);
+  }
+  auto road = net->CreateRoad("MainRoad", type, std::vector<Vector3>(m.begin(), m.begin() + 3));
+  net->Build();
+  for (std::size_t i = 3; i < m.size(); ++i) road->AppendMarker(m[i]);
+  road->InsertMarkerAtStart(m[0] - Vector3(0, 0, 50));
+  RoadImpl& r = Impl(*road);
+  // Segments 0..191 are final: three sections of 64; segments 192..198 stay in a chunk.
+  for (long long i = 0; i < 3; ++i) ASSERT_TRUE(r.renderMesh(i, 1)) << i;
+  EXPECT_EQ(r.chunkObject(1, 1)->name, "Road Section 1-1");
+  const long long next = r.ChunkOf(192);
+  ASSERT_TRUE(r.colliderMesh(next));
+  EXPECT_FALSE(r.colliderMesh(r.ChunkOf(191)));
+  struct Join {
+    long long a;
+    int la;
+    long long b;
+    int lb;
+  };
+  for (const Join& j : {Join{1, 1, 2, 1}, Join{2, 1, next, 0}}) {
+    const Mesh& a = *r.colliderMesh(j.a, j.la);
+    const Mesh& b = *r.colliderMesh(j.b, j.lb);
+    const Vector3 oa = r.chunkObject(j.a, j.la)->transform().position();
+    const Vector3 ob = r.chunkObject(j.b, j.lb)->transform().position();
+    for (int k = 0; k < 4; ++k)
+      EXPECT_LT(Vector3::Distance(a.vertices[a.vertices.size() - 4 + k] + oa, b.vertices[k] + ob),
+                1e-3f);
+  }
 }
 
 TEST_F(RoadMeshTest, ChunksJoinWithoutASeam) {
@@ -247,12 +296,13 @@ TEST_F(RoadMeshTest, WithoutRefreshChangesWaitForBuild) {
   auto road = net->CreateRoad("MainRoad", type, Straight(10));
   net->Build();
   RoadImpl& r = Impl(*road);
-  const auto v = r.renderMesh(0)->version;
+  const long long c = r.ChunkOf(8);  // the last segment, 8, and the new one, 9
+  const auto v = r.renderMesh(c)->version;
   road->AppendMarker({0, 0, 500}, false);
-  EXPECT_EQ(r.renderMesh(0)->version, v);
+  EXPECT_EQ(r.renderMesh(c)->version, v);
   EXPECT_EQ(road->staleChunkCount(), 1u);
   net->Build();
-  EXPECT_NE(r.renderMesh(0)->version, v);
+  EXPECT_NE(r.renderMesh(c)->version, v);
   EXPECT_EQ(road->staleChunkCount(), 0u);
   // The collider follows: the new end is drivable.
   EXPECT_TRUE(Down(0, 490).has_value());
