@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -102,7 +103,11 @@ struct BenchWorld {
     while (road->roadMarkers.size() < markers) {
       player->transform().SetPosition(
           road->roadMarkers[static_cast<std::size_t>(road->activeEndIndex)]);
+      const auto t0 = std::chrono::steady_clock::now();
       engine.Tick(kFrame);
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      worstGrowthFrameMs = std::max(worstGrowthFrameMs, ms);
     }
     grownKiB = ResidentKiB() - before;
     Settle();
@@ -124,6 +129,9 @@ struct BenchWorld {
   PlaneGenerator* tiles = nullptr;
   RoadGenerator* road = nullptr;
   long grownKiB = 0;
+  // The slowest frame while the road was grown (about four markers a frame): the merges of
+  // finished stretches into sections show here.
+  double worstGrowthFrameMs = 0;
 };
 
 BenchWorld& WorldAt(std::size_t markers) {
@@ -139,6 +147,8 @@ void Report(benchmark::State& state, BenchWorld& w) {
   state.counters["roadMeshKiB/km"] =
       static_cast<double>(w.road->mainRoad->memoryBytes()) / 1024.0 / km;
   state.counters["processKiB/km"] = static_cast<double>(w.grownKiB) / km;
+  state.counters["worstGrowthFrameMs"] = w.worstGrowthFrameMs;
+  state.counters["roadObjects"] = static_cast<double>(w.road->mainRoad->chunkCount());
 }
 
 void BM_WorldFrame_NothingGrows(benchmark::State& state) {
