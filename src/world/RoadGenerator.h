@@ -3,6 +3,7 @@
 // nears it, turned into a drivable road by the road-mesh service.
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 
 #include "engine/core/Component.h"
