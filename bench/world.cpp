@@ -5,7 +5,10 @@
 // Each case times whole engine frames (Engine::Tick) of a headless world: road generator,
 // ground tiles with cactuses, cliffs and gas stations, physics and the road mesh. The world
 // for each marker count is grown once, by driving the tracked object along the road with the
-// ground paused, and kept for every case.
+// ground paused, and kept for every case. Counters: the markers and road objects, the road
+// meshes' bytes per kilometre, the process's growth per kilometre while the road was laid
+// (meshes, physics copies of the colliders, markers and their index), and the slowest frame
+// of that drive.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -187,6 +190,8 @@ void BM_WorldFrame_RoadGrowsOneMarker(benchmark::State& state) {
 void BM_WorldFrame_CrossIntoNewCell(benchmark::State& state) {
   BenchWorld& w = WorldAt(static_cast<std::size_t>(state.range(0)));
   w.Settle();
+  // One cell along x a frame, from the road out into the desert: three tiles made (with
+  // their props and gas-station try) and three unloaded every frame.
   std::size_t made = 0;
   for (auto _ : state) {
     state.PauseTiming();
