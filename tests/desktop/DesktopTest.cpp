@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -714,6 +715,38 @@ TEST_F(DesktopFixture, ParticlesAreDrawn) {
   Picture p = Frames(2);
   EXPECT_GT(app.scene().stats().particles, 0);
   EXPECT_GT(p.At(kW / 2, kH / 2).r, 0.5f);
+}
+
+TEST_F(DesktopFixture, RunHoldsTheTargetFrameRateAndWritesTheScreenshot) {
+  Open([](SceneBuild& b) { Desert(b); });
+  engine->SetTargetFrameRate(30);
+  test::TempDir dir;
+  Uint64 start = SDL_GetPerformanceCounter();
+  EXPECT_EQ(app.Run(9, dir.file("last.png")), 0);
+  double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                   static_cast<double>(SDL_GetPerformanceFrequency());
+  EXPECT_EQ(engine->time().frameCount, 9);
+  EXPECT_GE(seconds, 8.0 / 30);  // nine frames of a 30 fps cap: eight waits at least
+  // Real frame times reach the engine: about a thirtieth of a second each after the first.
+  EXPECT_NEAR(engine->time().unscaledDeltaTime, 1.0f / 30, 0.02f);
+  FILE* f = std::fopen(dir.file("last.png").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_FALSE(app.lastCapture().empty());
+}
+
+TEST_F(DesktopFixture, ResizedWindowResizesThePictureAndTheUi) {
+  Open([](SceneBuild& b) { Desert(b); });
+  SDL_SetWindowSize(app.window(), 400, 300);
+  Picture p = Frames(2);
+  EXPECT_EQ(p.width, 400);
+  EXPECT_EQ(p.height, 300);
+  EXPECT_EQ(ui->screenWidth(), 400);
+  EXPECT_EQ(ui->screenHeight(), 300);
+  // The off-screen driver keeps its first surface size; a real window shows it all.
+  if (std::string(SDL_GetCurrentVideoDriver()) != "offscreen") {
+    EXPECT_TRUE(IsSky(p.Average(0, 0, 400, 20)));
+  }
 }
 
 TEST_F(DesktopFixture, ScreenshotIsAReadablePng) {
