@@ -57,6 +57,14 @@ TemplateRef Prop(std::string name, float radius) {
                                              }});
 }
 
+// The world's two per-frame steps, reachable without a whole engine frame.
+struct SteppedRoad : RoadGenerator {
+  using RoadGenerator::Update;
+};
+struct SteppedGround : PlaneGenerator {
+  using PlaneGenerator::Update;
+};
+
 struct BenchWorld {
   explicit BenchWorld(std::size_t markers) : engine(EngineOptions{markers, true}) {
     engine.log().SetSink([](std::string_view) {});
@@ -74,10 +82,10 @@ struct BenchWorld {
     auto& gas = props.AddComponent<GasStationSpawner>();
     GameObject& ground = engine.CreateObject("Ground");
     ground.SetActive(false);
-    tiles = &ground.AddComponent<PlaneGenerator>();
+    tiles = &ground.AddComponent<SteppedGround>();
     GameObject& roadObject = engine.CreateObject("Road");
     roadObject.SetActive(false);
-    road = &roadObject.AddComponent<RoadGenerator>();
+    road = &roadObject.AddComponent<SteppedRoad>();
 
     cactus.cactusPrefab = Prop("Cactus", 0.5f);
     cliff.cliffPrefabs = {Prop("Cliff", 3)};
@@ -129,8 +137,8 @@ struct BenchWorld {
 
   Engine engine;
   GameObject* player = nullptr;
-  PlaneGenerator* tiles = nullptr;
-  RoadGenerator* road = nullptr;
+  SteppedGround* tiles = nullptr;
+  SteppedRoad* road = nullptr;
   long grownKiB = 0;
   // The slowest frame while the road was grown (about four markers a frame): the merges of
   // finished stretches into sections show here.
@@ -211,6 +219,35 @@ void BM_WorldFrame_CrossIntoNewCell(benchmark::State& state) {
   Report(state, w);
 }
 
+// The world's own share of a frame: the road's step, then the ground's step with its
+// scatterers, as the engine runs them, without the engine's and the physics service's
+// per-object upkeep of the rest of the frame. End-of-frame destruction runs untimed.
+void BM_WorldSteps_NothingGrows(benchmark::State& state) {
+  BenchWorld& w = WorldAt(static_cast<std::size_t>(state.range(0)));
+  w.Settle();
+  for (auto _ : state) {
+    w.road->Update();
+    w.tiles->Update();
+  }
+  Report(state, w);
+}
+
+void BM_WorldSteps_CrossIntoNewCell(benchmark::State& state) {
+  BenchWorld& w = WorldAt(static_cast<std::size_t>(state.range(0)));
+  w.Settle();
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.player->transform().SetPosition(w.player->transform().position() + Vector3(kCell, 0, 0));
+    state.ResumeTiming();
+    w.road->Update();
+    w.tiles->Update();
+    state.PauseTiming();
+    w.engine.Tick(kFrame);
+    state.ResumeTiming();
+  }
+  Report(state, w);
+}
+
 BENCHMARK(BM_WorldFrame_NothingGrows)
     ->Arg(100)
     ->Arg(10000)
@@ -223,6 +260,18 @@ BENCHMARK(BM_WorldFrame_RoadGrowsOneMarker)
     ->Iterations(200)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldFrame_CrossIntoNewCell)
+    ->Arg(100)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_WorldSteps_NothingGrows)
+    ->Arg(100)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldSteps_CrossIntoNewCell)
     ->Arg(100)
     ->Arg(10000)
     ->Arg(100000)
