@@ -174,8 +174,12 @@ void VehicleControllerAccess::AfterStep(VehicleController& v, float h) {
   for (int i = 0; i < 4 && i < impl.car->getNumWheels(); ++i) {
     GameObject* vis = v.wheelVisuals[static_cast<size_t>(i)].get();
     if (!vis) continue;
+    // Bullet's pose update clears the wheel's contact flag; keep what the step found.
+    btWheelInfo& info = impl.car->getWheelInfo(i);
+    const bool inContact = info.m_raycastInfo.m_isInContact;
     impl.car->updateWheelTransform(i, true);
-    const btTransform& wt = impl.car->getWheelInfo(i).m_worldTransform;
+    info.m_raycastInfo.m_isInContact = inContact;
+    const btTransform& wt = info.m_worldTransform;
     vis->transform().SetPositionAndRotation(ToMm(wt.getOrigin()),
                                             ToMm(wt.getRotation()).normalized());
   }

@@ -328,6 +328,23 @@ TEST_F(VehicleTest, WheelVisualsFollowTheWheels) {
   EXPECT_NEAR(wheel.transform().position().y, v.wheelRadius, 0.01f);
 }
 
+TEST_F(VehicleTest, WheelsWithVisualsStillReportTheirGroundContact) {
+  VehicleController& v = Car();
+  for (size_t i = 0; i < 4; ++i)
+    v.wheelVisuals[i] = Ref<GameObject>(e().CreateObject("Wheel", &v.transform()));
+  Steps(100);
+  ASSERT_TRUE(v.isGrounded());
+  for (int w = 0; w < 4; ++w)
+    EXPECT_TRUE(v.WheelOnGround(static_cast<VehicleController::Wheel>(w))) << "wheel " << w;
+  // Lifted off the road, every wheel reads off the ground at the next step.
+  v.gameObject().GetComponent<Rigidbody>()->MovePosition(v.transform().position() +
+                                                         Vector3{0, 5, 0});
+  Steps(3);
+  EXPECT_FALSE(v.isGrounded());
+  for (int w = 0; w < 4; ++w)
+    EXPECT_FALSE(v.WheelOnGround(static_cast<VehicleController::Wheel>(w))) << "wheel " << w;
+}
+
 TEST_F(VehicleTest, DeactivatedCarLeavesTheWorldAndComesBack) {
   VehicleController& v = Car();
   Steps(50);
