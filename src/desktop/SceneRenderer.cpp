@@ -644,6 +644,7 @@ void SceneRenderer::DrawDebugRays(Engine& engine, const View& v) {
   gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)),
                  scratch_.data(), GL_STREAM_DRAW);
   const GLsizei stride = 7 * sizeof(float);
+  gl::DisableVertexAttribArray(1);  // left on by the particles; lines have no uvs
   gl::EnableVertexAttribArray(0);
   gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
   gl::EnableVertexAttribArray(2);

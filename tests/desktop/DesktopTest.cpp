@@ -273,6 +273,26 @@ TEST_F(DesktopFixture, DeveloperOverlayShowsOverThePicture) {
   EXPECT_LT(over.b, plain.b - 0.2f);  // the dark strip behind the text
 }
 
+TEST_F(DesktopFixture, DebugRaysShowOnlyInTheDeveloperOverlay) {
+  Open([](SceneBuild& b) {
+    auto& c = b.CreateObject("Camera").AddComponent<Camera>();
+    c.clearFlags = Camera::Clear::SolidColor;
+    c.backgroundColor = Color::black();
+  });
+  auto redPixels = [&] {
+    rendering->DrawLine({-20, 0, 10}, {20, 0, 10}, Color::red(), 1);
+    Picture p = Frames(1);
+    int n = 0;
+    for (int x = 0; x < kW; ++x)
+      for (int y = kH / 2 - 2; y <= kH / 2 + 2; ++y)
+        if (p.At(x, y).r > 0.5f && p.At(x, y).g < 0.2f) ++n;
+    return n;
+  };
+  EXPECT_EQ(redPixels(), 0);
+  app.overlay = true;
+  EXPECT_GT(redPixels(), kW / 2);
+}
+
 TEST_F(DesktopFixture, RenderersBeyondTheDrawDistanceAreSkipped) {
   Open([](SceneBuild& b) {
     b.CreateObject("Camera").AddComponent<Camera>().farClipPlane = 5000;
