@@ -30,9 +30,11 @@ struct Particle {
 class ParticleSystem : public Component {
  public:
   // Per-object settings.
-  float duration = 1;       // seconds of emission per play
-  bool loop = false;        // emission starts over at the end of each duration
-  bool playOnAwake = true;  // starts playing when the component is created
+  float duration = 1;  // seconds of emission per play
+  bool loop = false;   // emission starts over at the end of each duration
+  // Starts playing when the component is created, unless Play or Stop was called on it
+  // before then (an owner created first, such as the gun above its flash, has the last word).
+  bool playOnAwake = true;
   float startLifetime = 1;  // seconds
   float startSpeed = 5;     // metres per second along the emission cone
   float startSize = 1;      // metres
@@ -81,6 +83,7 @@ class ParticleSystem : public Component {
   bool playing_ = false;
   bool emitting_ = false;
   bool seeded_ = false;
+  bool commanded_ = false;  // Play or Stop was called
 };
 
 // The particle service.

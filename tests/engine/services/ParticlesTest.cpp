@@ -92,6 +92,34 @@ TEST_F(ParticlesTest, PlayOnAwakeAndPausedGame) {
   EXPECT_FLOAT_EQ(p->time(), 0);
 }
 
+// Stops its flash when created, as the gun does; the flash is a child, created after it.
+struct FlashOwner : Component {
+  Ref<ParticleSystem> flash;
+  // Engine: once at creation, before the child's own creation.
+  void OnCreate() override {
+    if (ParticleSystem* p = flash.get()) p->Stop();
+  }
+};
+
+TEST_F(ParticlesTest, StopByAnOwnerCreatedFirstWinsOverPlayOnAwake) {
+  Template tmpl{"Gun", [](GameObject& root) {
+                  auto& owner = root.AddComponent<FlashOwner>();
+                  GameObject& muzzle = root.engine().CreateObject("Muzzle", &root.transform());
+                  owner.flash = Ref<ParticleSystem>(&muzzle.AddComponent<ParticleSystem>());
+                }};
+  GameObject& gun = t.engine.Instantiate(tmpl, Vector3::zero(), Quaternion::identity());
+  ParticleSystem* flash = gun.GetComponentInChildren<ParticleSystem>();
+  ASSERT_NE(flash, nullptr);
+  EXPECT_TRUE(flash->created());
+  EXPECT_FALSE(flash->isPlaying());
+  EXPECT_TRUE(flash->particles().empty());
+  t.engine.RunFrames(10, 0.02f);
+  EXPECT_FALSE(flash->isPlaying());
+  EXPECT_TRUE(flash->particles().empty());
+  flash->Play();  // a shot
+  EXPECT_TRUE(flash->isPlaying());
+}
+
 TEST_F(ParticlesTest, ParticlesLeaveAlongTheObjectsForwardCone) {
   ParticleSystem& p = MakeFlash();
   p.gameObject().transform().SetPositionAndRotation({1, 2, 3},

@@ -11,7 +11,7 @@ constexpr float kGravity = 9.81f;
 }
 
 void ParticleSystem::OnCreate() {
-  if (playOnAwake && !playing_) Play();
+  if (playOnAwake && !commanded_) Play();
 }
 
 void ParticleSystem::OnEnable() {
@@ -23,6 +23,7 @@ void ParticleSystem::OnDisable() {
 }
 
 void ParticleSystem::Play() {
+  commanded_ = true;
   time_ = 0;
   emitAccumulator_ = 0;
   playing_ = true;
@@ -31,6 +32,7 @@ void ParticleSystem::Play() {
 }
 
 void ParticleSystem::Stop(bool clear) {
+  commanded_ = true;
   emitting_ = false;
   playing_ = false;
   if (clear) particles_.clear();
