@@ -26,6 +26,7 @@ void Component::RefreshActive() {
   if (!created_) {
     if (!live) return;
     created_ = true;
+    o.engine().StartTicking(*this);
     auto token = lifeToken();
     OnCreate();
     if (!token->alive || destroyed_) return;

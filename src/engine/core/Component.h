@@ -30,7 +30,10 @@ class Transform;
 //    are torn down.
 // FixedUpdate and Update run only while the component is enabled and its object active in
 // the hierarchy. Within one phase, components run in object creation order, then in their
-// order on the object.
+// order on the object. The base
+// FixedUpdate and Update mark the component as having no such hook, so the engine stops
+// calling it (a frame then costs nothing for the many components without one); an override
+// must not call them.
 class Component : public Object {
  public:
   Component() = default;
@@ -60,8 +63,8 @@ class Component : public Object {
   virtual void OnCreate() {}
   virtual void OnEnable() {}
   virtual void OnDisable() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
+  virtual void FixedUpdate() { noFixedUpdate_ = true; }
+  virtual void Update() { noUpdate_ = true; }
   virtual void OnDestroy() {}
   virtual void OnApplicationQuit() {}
 
@@ -76,6 +79,9 @@ class Component : public Object {
   bool activeAndEnabled_ = false;
   bool destroyed_ = false;
   bool pendingDestroy_ = false;
+  bool noUpdate_ = false;
+  bool noFixedUpdate_ = false;
+  unsigned long long tickKey_ = 0;  // object serial and slot: the engine's running order
 };
 
 }  // namespace mm

@@ -35,6 +35,7 @@ GameObject& Engine::NewObject(std::string name) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
   GameObject& ref = *obj;
   ref.index_ = objects_.size();
+  ref.serial_ = nextSerial_++;
   objects_.push_back(std::move(obj));
   ++liveObjects_;
   return ref;
@@ -128,6 +129,7 @@ void Engine::DestroyNow(GameObject& root) {
       c->destroyed_ = true;
       if (c->created_) c->OnDestroy();
       c->MarkDead();
+      StopTicking(*c);
       if (routines_) routines_->StopAllOf(c);
     }
   }
@@ -179,19 +181,47 @@ void Engine::NotifyTransformChanged(Transform& t) {
   for (TransformObserver* o : observers_) o->OnTransformChanged(t);
 }
 
+void Engine::StartTicking(Component& c) {
+  auto it = std::upper_bound(ticking_.begin(), ticking_.end(), c.tickKey_,
+                             [](unsigned long long k, const Ticking& t) { return k < t.key; });
+  ticking_.insert(it, Ticking{c.tickKey_, &c});
+}
+
+void Engine::StopTicking(Component& c) {
+  auto it = std::lower_bound(ticking_.begin(), ticking_.end(), c.tickKey_,
+                             [](const Ticking& t, unsigned long long k) { return t.key < k; });
+  if (it != ticking_.end() && it->c == &c) {
+    it->c = nullptr;
+    tickingDirty_ = true;
+  }
+}
+
+void Engine::CompactTicking() {
+  if (!tickingDirty_) return;
+  tickingDirty_ = false;
+  ticking_.erase(std::remove_if(ticking_.begin(), ticking_.end(),
+                                [](const Ticking& t) {
+                                  return !t.c || (t.c->noUpdate_ && t.c->noFixedUpdate_);
+                                }),
+                 ticking_.end());
+}
+
 void Engine::RunComponents(bool fixed) {
-  const size_t n = objects_.size();
-  for (size_t i = 0; i < n; ++i) {
-    GameObject* o = objects_[i].get();
-    if (!o || !InLoadedScene(*o)) continue;
-    const size_t m = o->components_.size();
-    for (size_t j = 0; j < m && objects_[i]; ++j) {
-      Component* c = o->components_[j].get();
-      if (!c->activeAndEnabled_ || c->destroyed_) continue;
-      if (fixed)
-        c->FixedUpdate();
-      else
-        c->Update();
+  // Snapshot: components created during this phase wait for the next one.
+  std::vector<Component*> list;
+  list.reserve(ticking_.size());
+  for (const Ticking& t : ticking_)
+    if (t.c) list.push_back(t.c);
+  for (Component* c : list) {
+    if (!c || !c->activeAndEnabled_ || c->destroyed_) continue;
+    if (fixed) {
+      if (c->noFixedUpdate_) continue;
+      c->FixedUpdate();
+      if (c->noFixedUpdate_) tickingDirty_ = true;
+    } else {
+      if (c->noUpdate_) continue;
+      c->Update();
+      if (c->noUpdate_) tickingDirty_ = true;
     }
   }
 }
@@ -257,6 +287,7 @@ void Engine::RunDestruction() {
     c->destroyed_ = true;
     if (c->created_) c->OnDestroy();
     c->MarkDead();
+    StopTicking(*c);
     routines_->StopAllOf(c);
     auto& list = c->object_->components_;
     list.erase(std::remove_if(list.begin(), list.end(),
@@ -280,6 +311,7 @@ void Engine::RunDestruction() {
   // Destroy calls made by OnDestroy hooks land in pendingDestroy_ for the next frame.
   for (auto& p : later) pendingDestroy_.push_back(std::move(p));
   Compact();
+  CompactTicking();
 }
 
 void Engine::Tick(float unscaledDt) {

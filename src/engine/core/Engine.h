@@ -188,6 +188,9 @@ class Engine {
   GameObject& NewObject(std::string name);
   void Place(GameObject& o, Transform* parent, Scene* scene);
   void RunComponents(bool fixed);
+  void StartTicking(Component& c);
+  void StopTicking(Component& c);
+  void CompactTicking();
   void RunDelayedCalls();
   void RunDestruction();
   void DestroyNow(GameObject& o);
@@ -202,6 +205,16 @@ class Engine {
   std::unique_ptr<SceneManager> scenes_;
   std::unique_ptr<RoutineScheduler> routines_;
   std::vector<std::unique_ptr<GameObject>> objects_;
+  // Created components that may have a FixedUpdate or Update, sorted by object creation
+  // order then slot; destroyed entries (null) and hookless components are dropped at the end
+  // of the frame.
+  struct Ticking {
+    unsigned long long key;
+    Component* c;
+  };
+  std::vector<Ticking> ticking_;
+  unsigned long long nextSerial_ = 1;
+  bool tickingDirty_ = false;
   size_t liveObjects_ = 0;
   bool needsCompact_ = false;
   std::vector<PendingDestroy> pendingDestroy_;

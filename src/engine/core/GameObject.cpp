@@ -51,6 +51,7 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
   c->object_ = this;
+  c->tickKey_ = (serial_ << 20) | (componentSlots_++ & 0xFFFFFu);
   Component* raw = c.get();
   components_.push_back(std::move(c));
   // Added at run time to a live object: created at once.

@@ -134,6 +134,8 @@ class GameObject : public Object {
   bool activeSelf_ = true;
   bool pendingDestroy_ = false;
   size_t index_ = 0;  // slot in the engine's object list
+  unsigned long long serial_ = 0;  // creation order, never reused
+  unsigned componentSlots_ = 0;    // components ever added
   std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -160,6 +160,21 @@ TEST_F(LifecycleTest, FixedStepsFollowScaledTime) {
   EXPECT_EQ(std::count(j.begin(), j.end(), "a:fixed"), 5);
 }
 
+TEST_F(LifecycleTest, UpdatesRunInObjectCreationOrderWhateverTheCreationTime) {
+  GameObject& first = e().CreateObject("first");
+  first.SetActive(false);
+  first.AddComponent<Probe>(j, "first");
+  GameObject& second = e().CreateObject("second");
+  second.AddComponent<Probe>(j, "second");
+  struct Quiet : Component {};  // no per-frame hooks: the engine stops visiting it
+  second.AddComponent<Quiet>();
+  first.SetActive(true);  // created after "second", still runs before it
+  j.clear();
+  e().RunFrames(2, 0.01f);
+  EXPECT_EQ(j, (std::vector<std::string>{"first:update", "second:update", "first:update",
+                                         "second:update"}));
+}
+
 TEST_F(LifecycleTest, LookupsFollowHierarchyAndActivity) {
   GameObject& root = e().CreateObject("root");
   GameObject& mid = e().CreateObject("mid", &root.transform());
