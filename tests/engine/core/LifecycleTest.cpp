@@ -170,7 +170,7 @@ TEST_F(LifecycleTest, UpdatesRunInObjectCreationOrderWhateverTheCreationTime) {
   second.AddComponent<Quiet>();
   first.SetActive(true);  // created after "second", still runs before it
   j.clear();
-  e().RunFrames(2, 0.01f);
+  e().RunFrames(2, 0.005f);  // no fixed step falls due
   EXPECT_EQ(j, (std::vector<std::string>{"first:update", "second:update", "first:update",
                                          "second:update"}));
 }
