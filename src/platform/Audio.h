@@ -55,7 +55,9 @@ class AudioSource : public Component {
   float pitch = 1;    // playback rate; 1 = as recorded
   bool loop = false;  // Play() wraps at the clip's end instead of stopping
   bool mute = false;
-  bool playOnAwake = false;  // start playing `clip` when the source is first enabled
+  // Plays `clip` from the start each time the source becomes live (enabled on an active
+  // object), as when its object is shown again.
+  bool playOnAwake = false;
   // false: plain stereo, no position. true: panned and attenuated by the distance to the
   // listener (full volume within minDistance, fading as minDistance / distance, silent
   // beyond maxDistance).

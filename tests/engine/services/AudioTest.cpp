@@ -164,6 +164,24 @@ TEST_F(AudioTest, DeactivatingTheObjectStopsTheSource) {
   EXPECT_FALSE(s.isPlaying());
 }
 
+TEST_F(AudioTest, PlayOnAwakeStartsEachTimeTheObjectIsShown) {
+  Template tmpl{"Hum", [](GameObject& root) {
+                  auto& s = root.AddComponent<AudioSource>();
+                  s.clip = AudioClip::Tone("hum", 220, 10);
+                  s.playOnAwake = true;
+                }};
+  GameObject& o = e().Instantiate(tmpl, Vector3::zero(), Quaternion::identity());
+  AudioSource& s = *o.GetComponent<AudioSource>();
+  EXPECT_TRUE(s.isPlayingClip());
+  Run(1);
+  EXPECT_NEAR(s.time(), 1, 1e-3f);
+  o.SetActive(false);
+  EXPECT_FALSE(s.isPlaying());
+  o.SetActive(true);
+  EXPECT_TRUE(s.isPlayingClip());
+  EXPECT_FLOAT_EQ(s.time(), 0);  // from the start again
+}
+
 TEST_F(AudioTest, MixerOutputCarriesAPlayingSineAndIsSilentAfterStop) {
   AudioSource& s = Source();
   s.clip = AudioClip::Tone("sine", 440, 5, 0.5f);
