@@ -1,0 +1,89 @@
+// The game as a player starts it: the game scene in a hidden window, the engine started
+// from the dashboard, the throttle held, and a look at the last picture.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "car/CarDistanceTracker.h"
+#include "desktop/SceneRun.h"
+#include "engine/services/input/InputService.h"
+#include "engine/store/FileStore.h"
+#include "engine/store/StoreService.h"
+#include "platform/Input.h"
+#include "platform/Vehicle.h"
+#include "support/TestSupport.h"
+
+namespace mm::desktop {
+namespace {
+
+bool IsSky(Color c) {
+  return c.b > c.r && c.b > 0.5f;
+}
+bool IsSand(Color c) {
+  return c.r > c.b + 0.15f && c.r > 0.45f;
+}
+bool IsAsphalt(Color c) {
+  return c.r < 0.4f && c.g < 0.4f && c.b < 0.4f && std::abs(c.r - c.b) < 0.08f;
+}
+
+TEST(GameSmoke, DrivingTheRoadShowsSkyRoadAndSandAndTheOdometerCounts) {
+  UseHeadlessDrivers();
+  test::TestEngine engine;
+  test::TempDir data;
+  {
+    // Just short of half a kilometre already driven, so a short drive turns the label.
+    FileStore store(data.file(kStoreFileName), engine->log());
+    store.SetFloat("PlayerDistance", 0.45f);
+    ASSERT_TRUE(store.Save());
+  }
+  SceneRun run;
+  run.options.scene = "Game";
+  run.options.dataDir = data.path();
+  run.options.seed = 7;
+  run.options.seeded = true;
+  run.frames = 600;
+  run.width = 640;
+  run.height = 360;
+  run.beforeFrame = [](Engine& e, int frame) {
+    if (frame == 2) {
+      EXPECT_TRUE(TapObject(e, "Engine Button"));
+    }
+    // The engine runs after its start delay; then hold the throttle.
+    e.Get<InputService>()->SetAxis(platform::Axes::Throttle, frame >= 90 ? 1.0f : 0.0f);
+  };
+  SceneRunResult r = RunScene(engine.engine, run);
+  if (r.init == InitResult::NoDisplay) GTEST_SKIP() << r.error;
+  ASSERT_TRUE(r.ok()) << r.error;
+
+  auto* car = engine->FindFirstObjectOfType<platform::VehicleController>();
+  ASSERT_NE(car, nullptr);
+  EXPECT_TRUE(car->engineRunning());
+  EXPECT_GT(car->speed(), 60.0f);
+  auto* odometer = engine->FindFirstObjectOfType<CarDistanceTracker>();
+  ASSERT_NE(odometer, nullptr);
+  EXPECT_GT(odometer->totalDistance(), 0.5f);
+  ASSERT_TRUE(odometer->distanceText);
+  EXPECT_EQ(odometer->distanceText->text, "1KM");
+
+  std::string error;
+  const std::string shot = data.file("smoke.png");
+  ASSERT_TRUE(r.picture.SavePng(shot, error)) << error;
+  EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+  if (const char* keep = std::getenv("MM_TEST_SHOTS"))
+    r.picture.SavePng(std::string(keep) + "/game-smoke.png", error);
+
+  const Picture& p = r.picture;
+  // Sky above the horizon on both sides of the mirror, sand to the sides below it, and the
+  // road around the car (the road winds, so count asphalt across the car's row).
+  EXPECT_TRUE(IsSky(p.Average(60, 90, 120, 110))) << "left sky";
+  EXPECT_TRUE(IsSky(p.Average(520, 90, 580, 110))) << "right sky";
+  EXPECT_TRUE(IsSand(p.Average(20, 160, 60, 180))) << "left sand";
+  EXPECT_TRUE(IsSand(p.Average(580, 160, 620, 180))) << "right sand";
+  int asphalt = 0, total = 0;
+  for (int y = 185; y < 205; y += 2)
+    for (int x = 0; x < p.width; x += 4, ++total) asphalt += IsAsphalt(p.At(x, y)) ? 1 : 0;
+  EXPECT_GT(asphalt, total / 8) << "road around the car";
+}
+
+}  // namespace
+}  // namespace mm::desktop
