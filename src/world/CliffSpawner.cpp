@@ -17,20 +17,15 @@ Bounds CliffSpawner::GetPlaneBounds(const GameObject& plane) const {
 }
 
 Vector3 CliffSpawner::GetRandomPositionOnPlane(const Bounds& box) {
-  const Vector3 mn = box.min(), mx = box.max();
-  const float x = engine().random().Range(mn.x + margin, mx.x - margin);
-  const float z = engine().random().Range(mn.z + margin, mx.z - margin);
-  return {x, spawnHeight, z};
+  return props::RandomSpot(engine(), box, margin, spawnHeight);
 }
 
 bool CliffSpawner::IsPositionOnRoad(Vector3 position) const {
-  const RoadGenerator* road = roadGenerator.get();
-  return road && road->IsPointOnRoad(position, roadAvoidDistance);
+  return props::NearRoad(roadGenerator.get(), position, roadAvoidDistance);
 }
 
 bool CliffSpawner::IsTooCloseToRoad(Vector3 position) const {
-  const RoadGenerator* road = roadGenerator.get();
-  return road && road->IsPointOnRoad(position, minRoadDistance);
+  return props::NearRoad(roadGenerator.get(), position, minRoadDistance);
 }
 
 bool CliffSpawner::IsPositionOccupied(Vector3 position) const {

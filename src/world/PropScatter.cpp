@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
+#include "world/RoadGenerator.h"
 
 namespace mm::props {
 
@@ -30,6 +31,17 @@ bool IsSpotTaken(Engine& engine, Vector3 position, float radius,
     if (!skip) return true;
   }
   return false;
+}
+
+Vector3 RandomSpot(Engine& engine, const Bounds& box, float margin, float height) {
+  const Vector3 mn = box.min(), mx = box.max();
+  const float x = engine.random().Range(mn.x + margin, mx.x - margin);
+  const float z = engine.random().Range(mn.z + margin, mx.z - margin);
+  return {x, height, z};
+}
+
+bool NearRoad(const RoadGenerator* road, Vector3 position, float distance) {
+  return road && road->IsPointOnRoad(position, distance);
 }
 
 int DrawCount(Engine& engine, int minCount, int maxCount) {

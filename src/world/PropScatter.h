@@ -24,6 +24,12 @@ Bounds PlaneBounds(const GameObject& plane);
 bool IsSpotTaken(Engine& engine, Vector3 position, float radius,
                  std::initializer_list<std::string_view> ignored);
 
+// A random spot of the tile's box, `margin` in from every side, at `height`: x drawn, then z.
+Vector3 RandomSpot(Engine& engine, const Bounds& box, float margin, float height);
+
+// Whether some road marker lies closer than `distance`; without a road generator, never.
+bool NearRoad(const RoadGenerator* road, Vector3 position, float distance);
+
 // The wanted number of props, min to max with both included (one draw). A maximum below the
 // minimum wants exactly the minimum, still with its one draw, so later draws keep their place.
 int DrawCount(Engine& engine, int minCount, int maxCount);
