@@ -9,6 +9,7 @@ namespace mm {
 void CarDistanceTracker::OnCreate() {
   if (!carController) carController = gameObject().GetComponent<platform::VehicleController>();
   totalDistance_ = car::LoadStoredFloat(engine(), DISTANCE_KEY).value_or(0.0f);
+  distanceSum_ = totalDistance_;
   distanceText->text = car::DistanceLabel(totalDistance_);
 }
 
@@ -16,7 +17,8 @@ void CarDistanceTracker::Update() {
   auto* car = carController.get();
   if (!car || !car->engineRunning()) return;
   const float dt = engine().deltaTime();
-  totalDistance_ += car->speed() / 3600.0f * dt;  // km/h × s → km
+  distanceSum_ += car->speed() / 3600.0f * dt;  // km/h × s → km
+  totalDistance_ = static_cast<float>(distanceSum_);
   distanceText->text = car::DistanceLabel(totalDistance_);
   saveTimer_ += dt;
   if (saveTimer_ >= SAVE_INTERVAL) {

@@ -38,6 +38,9 @@ class CarDistanceTracker : public Component {
   void SaveDistance();
 
   float totalDistance_ = 0;
+  // The running sum behind totalDistance_: a frame's few metres are far below a float's step
+  // once the trip reaches thousands of kilometres, and would be lost.
+  double distanceSum_ = 0;
   float saveTimer_ = 0;
 };
 

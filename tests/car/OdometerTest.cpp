@@ -93,13 +93,13 @@ TEST_F(OdometerTest, CountsSpeedOverTimeWhileTheEngineRunsAndNothingWhileItRolls
   auto& t = MakeTracker(rig);
   rig.Activate();
   input.SetAxis(platform::Axes::Throttle, 1);
-  float expected = 7;
+  double expected = 7;
   for (int i = 0; i < 600; ++i) {
     te->Tick(kDt);
     expected += rig.vc->speed() / 3600.0f * kDt;
   }
   ASSERT_GT(rig.vc->speed(), 30);
-  EXPECT_FLOAT_EQ(t.totalDistance(), expected);
+  EXPECT_NEAR(t.totalDistance(), expected, 1e-6);
   EXPECT_GT(t.totalDistance(), 7.02f);
 
   // Engine off at speed: the car coasts on, the odometer stands still, and so does its timer.
@@ -113,6 +113,30 @@ TEST_F(OdometerTest, CountsSpeedOverTimeWhileTheEngineRunsAndNothingWhileItRolls
   EXPECT_EQ(t.totalDistance(), stopped);
   EXPECT_EQ(t.saveTimer(), timer);
   EXPECT_EQ(label->text, "untouched");
+}
+
+// Far into a trip a frame's few metres lie below a float's step at thousands of kilometres;
+// the odometer must still count them rather than stall or round them up.
+TEST_F(OdometerTest, KeepsCountingFarIntoTheTrip) {
+  for (float start : {3000.0f, 9000.0f}) {
+    store.SetFloat("PlayerDistance", start);
+    CarRig rig(te.engine, {0, 0.6f, 0});
+    rig.vc->runEngineAtStart = true;
+    rig.vc->canControl = true;
+    auto& t = MakeTracker(rig);
+    rig.Activate();
+    input.SetAxis(platform::Axes::Throttle, 1);
+    const float dt = 1.0f / 120;
+    double driven = 0;
+    for (int i = 0; i < 12 * 120; ++i) {
+      te->Tick(dt);
+      driven += rig.vc->speed() / 3600.0f * dt;
+    }
+    input.SetAxis(platform::Axes::Throttle, 0);
+    ASSERT_GT(driven, 0.05) << start;
+    EXPECT_NEAR(t.totalDistance() - start, driven, 0.002) << start;
+    te->DestroyImmediate(rig.car);
+  }
 }
 
 TEST_F(OdometerTest, AnIdlingEngineSavesEveryTenSecondsAndPauseHoldsTheTimer) {
