@@ -1,5 +1,6 @@
 #pragma once
 // Triangle meshes shared by renderers, mesh colliders and the road builder.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,8 +21,17 @@ struct Mesh {
 
   void RecalculateBounds();
   void RecalculateNormals();  // smooth normals from the faces
-  void MarkChanged() { ++version; }
+  void MarkChanged() {
+    ++version;
+    ++changesEverywhere_;
+  }
+  // Counts MarkChanged on every mesh: lets a cache of many meshes skip its scan while no
+  // mesh at all has changed.
+  static unsigned long long changesEverywhere() { return changesEverywhere_.load(); }
   void Clear();
+
+ private:
+  static inline std::atomic<unsigned long long> changesEverywhere_{0};
 };
 using MeshRef = std::shared_ptr<Mesh>;
 

@@ -652,12 +652,17 @@ void PhysicsWorld::TeleportBody(Rigidbody::Impl& b) {
 
 void PhysicsWorld::Sync() {
   if (syncing_) return;
-  for (Collider::Impl* m : meshColliders_) {
-    const auto& mc = static_cast<const MeshCollider&>(*m->collider);
-    const Mesh* mesh = mc.mesh().get();
-    if (mesh != m->meshPtr || (mesh && mesh->version != m->meshVersion)) {
-      m->shapeDirty = true;
-      Queue(m);
+  // Mesh edits are only announced on the mesh itself; scan the mesh colliders while some
+  // mesh somewhere has changed since the last scan (SetMesh queues its collider directly).
+  if (const auto epoch = Mesh::changesEverywhere(); epoch != meshEpoch_) {
+    meshEpoch_ = epoch;
+    for (Collider::Impl* m : meshColliders_) {
+      const auto& mc = static_cast<const MeshCollider&>(*m->collider);
+      const Mesh* mesh = mc.mesh().get();
+      if (mesh != m->meshPtr || (mesh && mesh->version != m->meshVersion)) {
+        m->shapeDirty = true;
+        Queue(m);
+      }
     }
   }
   if (dirtyColliders_.empty() && dirtyBodies_.empty()) {

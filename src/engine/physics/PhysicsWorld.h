@@ -225,6 +225,7 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
   std::vector<VehicleController*> vehicles_;
   bool inWriteBack_ = false;
   bool syncing_ = false;
+  unsigned long long meshEpoch_ = ~0ull;  // Mesh::changesEverywhere() at the last mesh scan
 };
 
 }  // namespace mm::platform
