@@ -46,8 +46,11 @@ bool NearRoad(const RoadGenerator* road, Vector3 position, float distance) {
 
 int DrawCount(Engine& engine, int minCount, int maxCount) {
   const int hi = maxCount < minCount ? minCount : maxCount;
-  // Range(a, b) gives a .. b - 1; the largest int cannot be passed as hi + 1.
-  return engine.random().Range(minCount, hi == INT_MAX ? INT_MAX : hi + 1);
+  if (hi < INT_MAX) return engine.random().Range(minCount, hi + 1);
+  // Range(a, b) gives a .. b - 1 and draws nothing when b <= a, so the largest int cannot be
+  // passed as hi + 1: shift the range down by one instead, keeping the one draw.
+  if (minCount > INT_MIN) return engine.random().Range(minCount - 1, INT_MAX) + 1;
+  return engine.random().Range(INT_MIN, INT_MAX);
 }
 
 void Scatter(Engine& engine, GameObject& plane, const ScatterSettings& s,

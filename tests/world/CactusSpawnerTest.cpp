@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,8 @@ TEST_F(CactusSpawnerTest, CountEdgeCases) {
       {"no attempts", 3, 8, 0, 0},
       {"negative attempts", 3, 8, -3, 0},
       {"attempts cap the count", 20, 20, 4, 4},
+      {"the largest count still draws once", INT_MAX, INT_MAX, 2, 2},
+      {"a maximum of the largest int", INT_MAX - 1, INT_MAX, 3, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,8 +145,9 @@ TEST_F(CactusSpawnerTest, CountEdgeCases) {
     Random replica = e().random();
     s.SpawnCactusesOnPlane(&tile);
     EXPECT_EQ(static_cast<int>(test::ChildrenNamed(tile, "Cactus_").size()), c.placed);
-    // The count draw always happens, once.
-    replica.Range(c.minCount, std::max(c.minCount, c.maxCount) + 1);
+    // The count draw always happens, once: an integer draw takes the same two words of the
+    // stream whatever its bounds.
+    replica.Range(0, 2);
     const int tries = c.placed > 0 ? c.placed : 0;
     for (int i = 0; i < tries * 3; ++i) replica.value();
     EXPECT_EQ(replica.NextU32(), e().random().NextU32());
