@@ -397,6 +397,36 @@ TEST(RoadGenerator, BackwardInsertKeepsTheEndIndexOnItsMarker) {
   EXPECT_EQ(g.roadMarkers.front(), g.lastRoadPointBackward);
 }
 
+TEST(RoadGenerator, MarkersBehindReEnterOneByOneWithOneBuildAndNoNewMarker) {
+  Rig r(8);
+  RoadGenerator& g = r.Make({0, 1, 0}, [](RoadGenerator& gen) { gen.roadStraightChance = 1; });
+  for (float z = 0; z <= 1000; z += 100) {
+    r.player->transform().SetPosition({-50, 0, z});
+    r.Frame();
+  }
+  // Markers from z = -200 to 1200; the window starts 300 m back, at z = 700.
+  ASSERT_FLOAT_EQ(g.roadMarkers.front().z, -200);
+  ASSERT_FLOAT_EQ(g.roadMarkers.back().z, 1200);
+  ASSERT_FLOAT_EQ(g.roadMarkers[static_cast<std::size_t>(g.activeStartIndex)].z, 700);
+  const std::size_t count = g.roadMarkers.size();
+  Ref<GameObject> nearReturning(test::Blocker(r.w.engine(), "Cactus_1", {-45, 0, 500}));
+  Ref<GameObject> beyondReach(test::Blocker(r.w.engine(), "Cactus_2", {-45, 0, 450}));
+
+  // Back to z = 650: the markers at 650 .. 500 lie within 200 m and re-enter, the one at 450
+  // (exactly 200 m) does not. One build, no marker added, no draw.
+  r.journal.calls.clear();
+  Random before = r.w.engine().random();
+  r.player->transform().SetPosition({-50, 0, 650});
+  r.Frame();
+  EXPECT_EQ(g.roadMarkers.size(), count);
+  EXPECT_EQ(r.journal.calls, std::vector<std::string>{"build"});
+  EXPECT_FLOAT_EQ(g.roadMarkers[static_cast<std::size_t>(g.activeStartIndex)].z, 500);
+  EXPECT_FLOAT_EQ(g.roadMarkers[static_cast<std::size_t>(g.activeEndIndex)].z, 950);
+  EXPECT_FALSE(nearReturning);
+  EXPECT_TRUE(beyondReach);
+  EXPECT_EQ(Random(before).NextU32(), Random(r.w.engine().random()).NextU32());
+}
+
 TEST(RoadGenerator, LostWindowReformsAroundTheNearestMarkerSoTheRoadGrowsAgain) {
   Rig r(SeedWhere([](Random& rr) {
     for (int i = 0; i < 12; ++i)
