@@ -73,6 +73,22 @@ TEST_F(GasStationSpawnerTest, SingleMarkerStandsOnTheLeftAtMinusXThenOnTheOtherS
   EXPECT_TRUE(s3.spawnedStationPositions.empty());
 }
 
+TEST_F(GasStationSpawnerTest, OnAScaledTileTheStationKeepsItsWorldPoseAndScalesWithTheTile) {
+  GasStationSpawner& s = Spawner({{100, 0, 200}});
+  GameObject& tile = test::Tile(e(), 100, {100, 0, 250});
+  tile.transform().SetLocalScale({2, 2, 2});
+  Random replica = e().random();
+  s.SpawnGasStationOnPlane(&tile);
+  replica.value();
+  const float k = replica.Range(0.8f, 1.2f);
+  GameObject* st = Station(tile);
+  ASSERT_TRUE(st);
+  ExpectNear(st->transform().position(), {85, 0, 200});
+  ExpectNear(st->transform().forward(), {1, 0, 0});
+  EXPECT_EQ(st->transform().localScale(), Vector3(k, k, k));
+  ExpectNear(st->transform().lossyScale(), Vector3(2 * k, 2 * k, 2 * k), 1e-5f);
+}
+
 TEST_F(GasStationSpawnerTest, DrawsChanceThenScaleThenTemplate) {
   GasStationSpawner& s = Spawner({{0, 0, 0}, {0, 0, 50}});
   GameObject& tile = test::Tile(e(), 100, {0, 0, 40});
