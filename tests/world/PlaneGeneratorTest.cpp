@@ -246,6 +246,49 @@ TEST_F(PlaneGeneratorTest, ANewTileDrawsTemplateThenCactusesThenCliffsThenStatio
   EXPECT_EQ(r.NextU32(), e().random().NextU32());
 }
 
+TEST_F(PlaneGeneratorTest, TileBoxesComeFromTheRendererThenTheColliderThenA50MetreCube) {
+  PlaneGenerator& g = Make();
+  GameObject& props = test::Inactive(e(), "Props");  // never created: no log lines
+  const CactusSpawner& cactuses = props.AddComponent<CactusSpawner>();
+  const GasStationSpawner& stations = props.AddComponent<GasStationSpawner>();
+  struct Case {
+    const char* name;
+    bool renderer, collider;
+    Vector3 size, centre;  // of the box the generator and the scatterers measure
+  };
+  // The renderer is 80 x 60 m, the collider 40 x 30 m off centre by (5, 0, -7).
+  const std::vector<Case> cases = {
+      {"renderer and collider", true, true, {80, 0, 60}, {300, 0, 200}},
+      {"collider only", false, true, {40, 2, 30}, {305, 0, 193}},
+      {"neither", false, false, {50, 50, 50}, {300, 3, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& tile = e().CreateObject("Chunk_3_2");
+    tile.transform().SetPosition({300, 3, 200});
+    if (c.collider)
+      tile.AddComponent<platform::BoxCollider>(Vector3(5, -3, -7), Vector3(40, 2, 30));
+    if (c.renderer)
+      tile.AddComponent<platform::MeshRenderer>().mesh = primitives::MakePlane({80, 60});
+    float sx = 0, sz = 0;
+    g.GetPlaneBounds(tile, sx, sz);
+    EXPECT_NEAR(sx, c.size.x, 1e-3f);
+    EXPECT_NEAR(sz, c.size.z, 1e-3f);
+    const Vector3 centre = g.GetPlaneCenterXZ(tile);
+    EXPECT_NEAR(centre.x, c.centre.x, 1e-3f);
+    EXPECT_EQ(centre.y, 0);
+    EXPECT_NEAR(centre.z, c.centre.z, 1e-3f);
+    // The scatterers and the gas-station try measure the same box.
+    for (const Bounds& b : {cactuses.GetPlaneBounds(tile), stations.GetPlaneBounds(tile)}) {
+      EXPECT_NEAR(b.size.x, c.size.x, 1e-3f);
+      EXPECT_NEAR(b.size.z, c.size.z, 1e-3f);
+      EXPECT_NEAR(b.center.x, c.centre.x, 1e-3f);
+      EXPECT_NEAR(b.center.z, c.centre.z, 1e-3f);
+    }
+    e().DestroyImmediate(&tile);
+  }
+}
+
 TEST_F(PlaneGeneratorTest, NaNPositionMakesNoTileAndUnloadsNone) {
   PlaneGenerator& g = Make();
   Frame();
