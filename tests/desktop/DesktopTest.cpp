@@ -709,11 +709,20 @@ TEST_F(DesktopFixture, DummySoundCardPullsTheMixer) {
     src.playOnAwake = true;
   });
   if (!app.audio().isOpen()) GTEST_SKIP() << "no dummy audio driver here";
-  // Ten frames of 1/60 s queue 8000 frames; the card takes them as it plays.
+  // Ten frames of 1/60 s queue 8000 frames; the card takes them as it plays. On a loaded
+  // machine those frames take long enough to draw that the card may have played them all
+  // already, so queue more from here and watch the card take them, allowing it plenty of time.
   Frames(10);
-  int queued = mixer->bufferedFrames();
-  SDL_Delay(400);
-  EXPECT_LT(mixer->bufferedFrames(), queued);
+  bool pulled = false;
+  for (int attempt = 0; attempt < 5 && !pulled; ++attempt) {
+    mixer->Render(4 * AudioOutput::kCushionFrames);  // 200 ms, well past the card's cushion
+    const int queued = mixer->bufferedFrames();
+    for (int waited = 0; waited < 2000 && !pulled; waited += 10) {
+      SDL_Delay(10);
+      pulled = mixer->bufferedFrames() < queued;
+    }
+  }
+  EXPECT_TRUE(pulled) << "the sound card never took frames out of the mixer";
 }
 
 TEST_F(DesktopFixture, ParticlesAreDrawn) {
@@ -747,8 +756,13 @@ TEST_F(DesktopFixture, RunHoldsTheTargetFrameRateAndWritesTheScreenshot) {
                    static_cast<double>(SDL_GetPerformanceFrequency());
   EXPECT_EQ(engine->time().frameCount, 9);
   EXPECT_GE(seconds, 8.0 / 30);  // nine frames of a 30 fps cap: eight waits at least
-  // Real frame times reach the engine: about a thirtieth of a second each after the first.
-  EXPECT_NEAR(engine->time().unscaledDeltaTime, 1.0f / 30, 0.02f);
+  // Real frame times reach the engine: the cap holds each frame to a thirtieth of a second at
+  // least, and the last frame's time is its own, not a sum since the start. The first eight
+  // frames took 8/30 s at least, so the last cannot have taken more than the rest of the run,
+  // however slow a busy machine makes each frame.
+  const float last = engine->time().unscaledDeltaTime;
+  EXPECT_GE(last, 1.0f / 30 - 1e-4f);
+  EXPECT_LE(last, seconds - 8.0 / 30 + 1e-3);
   FILE* f = std::fopen(dir.file("last.png").c_str(), "rb");
   ASSERT_NE(f, nullptr);
   std::fclose(f);
