@@ -1,5 +1,6 @@
 // Kills a process in the middle of repeated saves and checks that the file on disk is
 // always one whole saved state.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -63,11 +64,16 @@ TEST(StoreCrashTest, KilledDuringRepeatedSavesTheFileIsAlwaysOneWholeState) {
   int last = 0, advanced = 0;
   for (int round = 1; round <= kRounds; ++round) {
     const int base = round * 1000000;
+    // The child says when its first save is done, so the kill's random moment counts from
+    // there and not from a fork that a busy machine may take long to schedule.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       // The child never leaves this block: unwinding into the test would run its clean-up
       // (removing the folder) in the child.
+      ::close(ready[0]);
       try {
         Log log;
         log.SetSink([](std::string_view) {});
@@ -76,12 +82,22 @@ TEST(StoreCrashTest, KilledDuringRepeatedSavesTheFileIsAlwaysOneWholeState) {
         for (int i = base; i < base + 100000; ++i) {
           Apply(s, StateFor(i));
           if (!s.Save()) ::_exit(3);
+          if (i == base) {
+            const char byte = 1;
+            if (::write(ready[1], &byte, 1) != 1) ::_exit(5);
+            ::close(ready[1]);
+          }
         }
       } catch (...) {
         ::_exit(4);
       }
       ::_exit(0);
     }
+    ::close(ready[1]);
+    char byte = 0;
+    while (::read(ready[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(ready[0]);  // a child that failed its first save closed the pipe unread
     SleepMicros(pause(rng));
     ::kill(pid, SIGKILL);
     int status = 0;
@@ -99,14 +115,15 @@ TEST(StoreCrashTest, KilledDuringRepeatedSavesTheFileIsAlwaysOneWholeState) {
              return all;
            }();
     const int n = s.GetInt("n", -1);
-    ASSERT_TRUE(n == last || (n >= base && n < base + 100000))
+    // The child's first save had finished, so nothing older than it may come back.
+    ASSERT_TRUE(n >= base && n < base + 100000)
         << "round " << round << ": state " << n << " after state " << last;
     ASSERT_EQ(s.values(), StateFor(n)) << "round " << round << ": state " << n << " is torn";
     if (n != last) ++advanced;
     last = n;
   }
-  // Most kills must land after some saves, or the test proved nothing.
-  EXPECT_GT(advanced, kRounds / 4);
+  // Every child finished a save before its kill, so every round moved the file on.
+  EXPECT_EQ(advanced, kRounds);
   for (const auto& name : test::ListNames(dir.path()))
     EXPECT_EQ(name.find(".damaged-"), std::string::npos) << name;
 }
