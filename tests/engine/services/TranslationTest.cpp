@@ -9,9 +9,11 @@
 namespace mm {
 namespace {
 
+// ctest names the source tree; a test program started by hand falls back to where it was
+// built from, not to whatever folder it runs in.
 std::string AssetDir() {
   const char* src = std::getenv("MM_TEST_SOURCE_DIR");
-  return std::string(src ? src : ".") + "/assets";
+  return std::string(src ? src : MM_TEST_DEFAULT_SOURCE_DIR) + "/assets";
 }
 
 const char* const kPromptTerms[] = {
