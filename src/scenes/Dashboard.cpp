@@ -200,6 +200,9 @@ Dashboard BuildDashboard(SceneBuild& build, const platform::RenderTextureRef& re
   d.rearViewImage = &ui::Child(car, "Rear View", {0.5f, 1}, {0, -14}, {360, 135}, {0.5f, 1});
   auto& picture = d.rearViewImage->AddComponent<platform::RawImage>();
   picture.texture = rearView ? rearView->name : "";
+  // A mirror: what is behind on the left shows on the left, so the camera's picture is
+  // turned over left to right.
+  picture.uvRect = {1, 0, -1, 1};
   picture.raycastTarget = false;
   d.rearViewImage->SetActive(false);  // the first press of the mirror button shows it
 

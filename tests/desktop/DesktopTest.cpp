@@ -470,6 +470,50 @@ TEST_F(DesktopFixture, CameraWithAPictureTargetFeedsTheUiImage) {
   EXPECT_EQ(app.scene().stats().cameras, 2);
 }
 
+TEST_F(DesktopFixture, RawImageUvRectTurnsThePictureOver) {
+  platform::RawImage* picture = nullptr;
+  Open([&](SceneBuild& b) {
+    auto rt = std::make_shared<platform::RenderTexture>();
+    rt->name = "RearView";
+    rt->width = 128;
+    rt->height = 64;
+    GameObject& main = b.CreateObject("Camera");
+    auto& c = main.AddComponent<Camera>();
+    c.clearFlags = Camera::Clear::SolidColor;
+    c.backgroundColor = Color::black();
+    c.cullingMask = 0;
+    // The picture camera sees a glowing red box on its right and nothing else.
+    GameObject& rear = b.CreateObject("RearCamera");
+    rear.transform().SetPosition({0, 0, -200});
+    auto& rc = rear.AddComponent<Camera>();
+    rc.targetTexture = rt;
+    rc.clearFlags = Camera::Clear::SolidColor;
+    rc.backgroundColor = Color::black();
+    GameObject& box = b.CreateObject("Box");
+    box.transform().SetPosition({1.5f, 0, -195});
+    auto& r = AddMesh(box, primitives::MakeBox({2, 2, 1}), Color::black());
+    r.material->emissionColor = Color(1, 0, 0, 1);
+    r.material->EnableKeyword(platform::kEmissionKeyword);
+    GameObject& canvas = b.CreateObject("Canvas");
+    canvas.AddComponent<platform::Canvas>();
+    GameObject& mirror = b.CreateObject("Mirror", &canvas.transform());
+    mirror.AddComponent<platform::RectTransform>().SetAnchored({0.5f, 0.5f}, {0, 0}, {800, 400});
+    picture = &mirror.AddComponent<platform::RawImage>();
+    picture->texture = "RearView";
+  });
+  // The mirror covers the middle 200x100 pixels; compare its two halves.
+  auto redLeftRight = [](const Picture& p) {
+    return std::pair{p.Average(kW / 2 - 90, kH / 2 - 40, kW / 2 - 10, kH / 2 + 40).r,
+                     p.Average(kW / 2 + 10, kH / 2 - 40, kW / 2 + 90, kH / 2 + 40).r};
+  };
+  auto [left, right] = redLeftRight(Frames(2));
+  EXPECT_GT(right, left + 0.1f) << "the box shows on the right as the camera sees it";
+  picture->uvRect = {1, 0, -1, 1};
+  auto [mLeft, mRight] = redLeftRight(Frames(1));
+  EXPECT_GT(mLeft, mRight + 0.1f) << "turned over, it shows on the left";
+  EXPECT_NEAR(mLeft, right, 0.05f);
+}
+
 TEST_F(DesktopFixture, UiPanelsFillsAndLabelsAreDrawnOverTheScene) {
   platform::Text* label = nullptr;
   Open([&](SceneBuild& b) {

@@ -449,6 +449,11 @@ TEST_F(GameSceneTest, LightsAndRearViewButtons) {
   auto* picture = rear->reverseTexture->GetComponent<platform::RawImage>();
   ASSERT_TRUE(cam->targetTexture);
   EXPECT_EQ(picture->texture, cam->targetTexture->name);
+  // A mirror shows the camera's picture turned over left to right.
+  EXPECT_EQ(picture->uvRect.x, 1.0f);
+  EXPECT_EQ(picture->uvRect.width, -1.0f);
+  EXPECT_EQ(picture->uvRect.y, 0.0f);
+  EXPECT_EQ(picture->uvRect.height, 1.0f);
   // It looks backwards.
   EXPECT_LT(Vector3::Dot(rear->reverseCamera->transform().forward(), car->transform().forward()),
             -0.9f);
