@@ -393,7 +393,10 @@ void SceneRenderer::RenderShadowMap(const View& v) {
   // A square of kShadowExtent around a point a little ahead of the camera, seen from the
   // sun; the centre snaps to whole texels so edges do not crawl as the camera moves.
   const float half = kShadowExtent * 0.5f;
-  const float depth = 400;
+  // Depth covers every caster the pass draws (within `reach` of the centre) and no more:
+  // the tighter the range, the smaller the bias can be, and shadows stay attached to the
+  // feet of what casts them.
+  const float depth = kShadowDepth;
   Vector3 f = (-sun_.toSun).normalized();
   Vector3 upRef = std::fabs(f.y) > 0.99f ? Vector3::forward() : Vector3::up();
   Vector3 r = Vector3::Cross(upRef, f).normalized();
@@ -496,6 +499,7 @@ void SceneRenderer::DrawItems(const View& v, const std::vector<const Item*>& ite
   meshProg_.Set("uShadowMat", shadowMatrix_);
   meshProg_.Set("uShadowOn", shadowOn_ ? 1 : 0);
   meshProg_.Set("uShadowTexel", shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+  meshProg_.Set("uShadowBias", kShadowBias / (2 * kShadowDepth));
   meshProg_.Set("uTex", 0);
   meshProg_.Set("uShadowMap", 1);
   gl::ActiveTexture(GL_TEXTURE1);
@@ -727,6 +731,8 @@ SceneRenderer::PostSettings SceneRenderer::ReadPost(Engine& engine) const {
       p.bloom = true;
       p.bloomIntensity = std::max(e->GetFloat("intensity", 1), 0.0f) * w;
       p.bloomThreshold = std::max(e->GetFloat("threshold", 1), 0.05f);
+    } else if (e->type == "Tonemapping") {
+      p.tonemap = w;
     }
   }
   p.exposure *= w;
@@ -786,6 +792,7 @@ void SceneRenderer::PostProcess(const PostSettings& p, int width, int height) {
   postProg_.Set("uTemperature", p.temperature);
   postProg_.SetRgb("uFilter", p.filter);
   postProg_.Set("uGradeWeight", 1.0f);
+  postProg_.Set("uTonemap", p.tonemap);
   postProg_.Set("uVignette", p.vignette ? p.vigIntensity : 0.0f);
   postProg_.Set("uVignetteSmooth", p.vigSmoothness);
   postProg_.SetRgb("uVignetteColor", p.vigColor);

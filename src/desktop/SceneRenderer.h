@@ -24,6 +24,8 @@
 //                   0.4), colour "color" (default black).
 //   "Bloom":        floats "intensity" (default 1), "threshold" (default 1); bright parts
 //                   (headlights, emission) bleed light around them.
+//   "Tonemapping":  colours up to 0.7 stay as they are, brighter ones bend smoothly toward
+//                   white instead of clipping (sunlit sand at noon keeps its colour).
 #include <map>
 #include <memory>
 #include <string>
@@ -55,7 +57,9 @@ struct RenderStats {
 class SceneRenderer {
  public:
   static constexpr int kMaxLights = 8;
-  static constexpr float kShadowExtent = 80;  // metres across the sun shadow map
+  static constexpr float kShadowExtent = 80;   // metres across the sun shadow map
+  static constexpr float kShadowDepth = 100;   // metres the map reaches toward and from the sun
+  static constexpr float kShadowBias = 0.05f;  // metres a receiver may lie behind its caster
 
   SceneRenderer() = default;
   SceneRenderer(const SceneRenderer&) = delete;
@@ -129,6 +133,7 @@ class SceneRenderer {
     float vigIntensity = 0, vigSmoothness = 0.4f;
     Color vigColor = Color::black();
     float bloomIntensity = 0, bloomThreshold = 1;
+    float tonemap = 0;  // share of the tone curve, 0 = off
   };
 
   GpuMesh* Upload(const MeshRef& mesh);

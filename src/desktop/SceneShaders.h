@@ -55,6 +55,7 @@ uniform int uShadowOn;
 uniform int uReceive;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
+uniform float uShadowBias;  // in the map's depth units
 uniform vec4 uFog;  // density, start, end, on
 uniform int uFogMode;
 uniform vec3 uFogColor;
@@ -67,7 +68,7 @@ float SunShadow() {
   float s = 0.0;
   for (int i = 0; i < 4; ++i) {
     vec2 o = vec2((i & 1) == 0 ? -0.5 : 0.5, i < 2 ? -0.5 : 0.5) * uShadowTexel;
-    s += texture(uShadowMap, vec3(p.xy + o, p.z - 0.0008));
+    s += texture(uShadowMap, vec3(p.xy + o, p.z - uShadowBias));
   }
   return s * 0.25;
 }
@@ -220,6 +221,13 @@ uniform float uVignette;     // intensity, 0 = off
 uniform float uVignetteSmooth;
 uniform vec3 uVignetteColor;
 uniform float uAspect;
+uniform float uTonemap;      // share of the tone curve, 0 = off
+// Colours up to the knee pass unchanged; brighter ones bend smoothly toward white.
+vec3 Shoulder(vec3 c) {
+  const float knee = 0.7;
+  vec3 over = max(c - knee, 0.0);
+  return min(c, knee) + (1.0 - knee) * (1.0 - exp(-over / (1.0 - knee)));
+}
 void main() {
   vec3 c = texture(uScene, vUv).rgb;
   if (uBloom > 0.0) c += texture(uBloomTex, vUv).rgb * uBloom;
@@ -231,6 +239,7 @@ void main() {
     g = mix(vec3(lum), g, 1.0 + uSaturation) * uFilter;
     c = mix(c, max(g, 0.0), uGradeWeight);
   }
+  if (uTonemap > 0.0) c = mix(c, Shoulder(max(c, 0.0)), uTonemap);
   if (uVignette > 0.0) {
     vec2 d = (vUv - 0.5) * vec2(uAspect, 1.0);
     float r = length(d) * 2.0 / length(vec2(uAspect, 1.0));

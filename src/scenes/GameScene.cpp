@@ -67,12 +67,14 @@ void BuildSky(SceneBuild& b) {
   GameObject& sky = b.CreateObject("Sky");
   sky.AddComponent<platform::SkyCore>().sunLight = &light;
 
-  // A light touch of grading: sun-bleached warmth and darkened corners.
+  // A light touch of grading: sun-bleached warmth, soft highlights and darkened corners.
   auto profile = std::make_shared<platform::Profile>("Game Look");
   auto& grade = profile->Add("ColorGrading");
   grade.SetFloat("temperature", 8);
   grade.SetFloat("saturation", 6);
   grade.SetFloat("contrast", 8);
+  // The noon sun on pale sand is brighter than a screen shows: bend it, do not clip it.
+  profile->Add("Tonemapping");
   auto& vignette = profile->Add("Vignette");
   vignette.SetFloat("intensity", 0.28f);
   vignette.SetFloat("smoothness", 0.45f);

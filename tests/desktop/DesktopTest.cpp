@@ -440,6 +440,46 @@ TEST_F(DesktopFixture, VignetteAndColourGradingFollowTheProfile) {
   EXPECT_GT(g.r, g.g + 0.15f);  // the filter tints red after the grey-out
 }
 
+TEST_F(DesktopFixture, TonemappingBendsBrightColoursAndKeepsTheRest) {
+  std::shared_ptr<platform::Profile> profile;
+  MeshRenderer* wall = nullptr;
+  Open([&](SceneBuild& b) {
+    GameObject& cam = b.CreateObject("Camera");
+    cam.AddComponent<Camera>();
+    // A glowing wall filling the view: its emission is exactly what reaches the screen.
+    GameObject& w = b.CreateObject("Wall");
+    w.transform().SetPosition({0, 0, 5});
+    wall = &AddMesh(w, primitives::MakeBox({40, 40, 1}), Color::black());
+    wall->material->EnableKeyword(platform::kEmissionKeyword);
+    profile = std::make_shared<platform::Profile>("Look");
+    profile->Add("Tonemapping");
+    b.CreateObject("Volume").AddComponent<platform::Volume>().profile = profile;
+  });
+  auto centre = [&](bool tonemap, Color glow) {
+    profile->Get("Tonemapping")->active = tonemap;
+    wall->material->emissionColor = glow;
+    Picture p = Frames(1);
+    return p.Average(kW / 2 - 10, kH / 2 - 10, kW / 2 + 10, kH / 2 + 10);
+  };
+  // Too bright for the screen: clipped, red and green look the same; bent, they stay apart
+  // and below white.
+  const Color bright(1.6f, 1.2f, 0.5f, 1);
+  Color clipped = centre(false, bright);
+  EXPECT_GT(clipped.r, 0.99f);
+  EXPECT_GT(clipped.g, 0.99f);
+  Color bent = centre(true, bright);
+  EXPECT_GT(bent.r, bent.g + 0.02f);
+  EXPECT_LT(bent.g, 0.98f);
+  EXPECT_GT(bent.g, 0.8f);
+  EXPECT_NEAR(bent.b, 0.5f, 0.02f);
+  // Ordinary colours pass unchanged.
+  const Color mid(0.5f, 0.35f, 0.2f, 1);
+  Color plain = centre(false, mid), curved = centre(true, mid);
+  EXPECT_NEAR(curved.r, plain.r, 0.01f);
+  EXPECT_NEAR(curved.g, plain.g, 0.01f);
+  EXPECT_NEAR(curved.b, plain.b, 0.01f);
+}
+
 TEST_F(DesktopFixture, CameraWithAPictureTargetFeedsTheUiImage) {
   Open([](SceneBuild& b) {
     auto rt = std::make_shared<platform::RenderTexture>();
