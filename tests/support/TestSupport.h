@@ -12,8 +12,9 @@ struct TestEngine {
   explicit TestEngine(std::uint64_t seed = 12345) : engine(EngineOptions{seed, true}) {
     engine.log().SetSink([this](std::string_view l) { logLines.emplace_back(l); });
   }
-  Engine engine;
+  // Before the engine, so lines logged while the engine shuts down have somewhere to go.
   std::vector<std::string> logLines;
+  Engine engine;
   Engine* operator->() { return &engine; }
   operator Engine&() { return engine; }
 };
