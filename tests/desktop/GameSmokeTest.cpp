@@ -10,6 +10,7 @@
 #include "engine/store/FileStore.h"
 #include "engine/store/StoreService.h"
 #include "platform/Input.h"
+#include "platform/Sky.h"
 #include "platform/Vehicle.h"
 #include "support/TestSupport.h"
 
@@ -28,8 +29,8 @@ bool IsAsphalt(Color c) {
 
 TEST(GameSmoke, DrivingTheRoadShowsSkyRoadAndSandAndTheOdometerCounts) {
   UseHeadlessDrivers();
+  test::TempDir data;  // outlives the engine, which saves the car's state as it shuts down
   test::TestEngine engine;
-  test::TempDir data;
   {
     // Just short of half a kilometre already driven, so a short drive turns the label.
     FileStore store(data.file(kStoreFileName), engine->log());
@@ -83,6 +84,48 @@ TEST(GameSmoke, DrivingTheRoadShowsSkyRoadAndSandAndTheOdometerCounts) {
   for (int y = 185; y < 205; y += 2)
     for (int x = 0; x < p.width; x += 4, ++total) asphalt += IsAsphalt(p.At(x, y)) ? 1 : 0;
   EXPECT_GT(asphalt, total / 8) << "road around the car";
+}
+
+// At night the headlights light the road ahead enough to drive by.
+TEST(GameSmoke, HeadlightsLightTheRoadAheadAtNight) {
+  UseHeadlessDrivers();
+  // The asphalt a few car lengths ahead, above the car's roof and below the horizon.
+  auto roadAhead = [](bool lights, Color& out) {
+    test::TempDir data;
+    test::TestEngine engine;
+    SceneRun run;
+    run.options.scene = "Game";
+    run.options.dataDir = data.path();
+    run.options.seed = 7;
+    run.options.seeded = true;
+    run.frames = 30;
+    run.width = 640;
+    run.height = 360;
+    run.afterSetUp = [](Engine& e) {
+      if (auto* sky = e.Get<platform::Sky>(); sky && sky->main()) sky->main()->SetTimeline(23);
+    };
+    run.beforeFrame = [lights](Engine& e, int frame) {
+      if (frame == 2 && lights) {
+        EXPECT_TRUE(TapObject(e, "Lights Button"));
+      }
+    };
+    SceneRunResult r = RunScene(engine.engine, run);
+    if (!r.ok()) return r;
+    out = r.picture.Average(290, 172, 350, 192);
+    if (const char* keep = std::getenv("MM_TEST_SHOTS")) {
+      std::string error;
+      r.picture.SavePng(std::string(keep) + (lights ? "/night-lights.png" : "/night.png"), error);
+    }
+    return r;
+  };
+  Color dark, lit;
+  SceneRunResult off = roadAhead(false, dark);
+  if (off.init == InitResult::NoDisplay) GTEST_SKIP() << off.error;
+  ASSERT_TRUE(off.ok()) << off.error;
+  SceneRunResult on = roadAhead(true, lit);
+  ASSERT_TRUE(on.ok()) << on.error;
+  EXPECT_LT(dark.r + dark.g + dark.b, 0.15f) << "the night is dark";
+  EXPECT_GT(lit.r + lit.g + lit.b, dark.r + dark.g + dark.b + 0.2f) << "the beams reach the road";
 }
 
 }  // namespace
