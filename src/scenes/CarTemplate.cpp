@@ -57,12 +57,13 @@ CarRig BuildCar(SceneBuild& build, const GameMaterials& m, Vector3 position, Qua
     GameObject& lamp = Child(car, x < 0 ? "Headlight L" : "Headlight R", {x, 0.12f, 2.17f});
     AddMesh(lamp, primitives::MakeBox({0.34f, 0.14f, 0.05f}), m.headlight);
     GameObject& beam = Child(car, x < 0 ? "Low Beam L" : "Low Beam R", {x, 0.12f, 2.2f},
-                             Quaternion::Euler(6, 0, 0));
+                             Quaternion::Euler(4, 0, 0));
     auto& light = beam.AddComponent<platform::Light>();
     light.type = platform::Light::Type::Spot;
     light.color = {1.0f, 0.95f, 0.82f, 1};
-    light.intensity = 2.2f;
-    light.range = 45;
+    // Bright and long: the beams meet the road at a grazing angle, and asphalt is dark.
+    light.intensity = 7;
+    light.range = 70;
     light.spotAngle = 55;
     beam.SetActive(false);
     vc.lowBeamLamps.push_back(&beam);
