@@ -136,9 +136,11 @@ void SceneRenderer::Shutdown() {
   scene_.Release();
   bloomA_.Release();
   bloomB_.Release();
-  if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
-  if (shadowTex_) gl::DeleteTextures(1, &shadowTex_);
-  shadowFbo_ = shadowTex_ = 0;
+  for (int i = 0; i < kShadowCascades; ++i) {
+    if (shadowFbo_[i]) gl::DeleteFramebuffers(1, &shadowFbo_[i]);
+    if (shadowTex_[i]) gl::DeleteTextures(1, &shadowTex_[i]);
+    shadowFbo_[i] = shadowTex_[i] = 0;
+  }
   shadowSize_ = 0;
   if (emptyVao_) gl::DeleteVertexArrays(1, &emptyVao_);
   if (dynVao_) gl::DeleteVertexArrays(1, &dynVao_);
@@ -361,94 +363,106 @@ void SceneRenderer::RenderShadowMap(const View& v) {
     return;
   int size = std::clamp(quality_.shadowResolution, 64, 8192);
   if (size != shadowSize_) {
-    if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
-    if (shadowTex_) gl::DeleteTextures(1, &shadowTex_);
-    gl::GenTextures(1, &shadowTex_);
-    gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-                   GL_UNSIGNED_INT, nullptr);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    gl::GenFramebuffers(1, &shadowFbo_);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-    gl::DrawBuffer(GL_NONE);
-    gl::ReadBuffer(GL_NONE);
-    bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    bool ok = true;
+    for (int i = 0; i < kShadowCascades; ++i) {
+      if (shadowFbo_[i]) gl::DeleteFramebuffers(1, &shadowFbo_[i]);
+      if (shadowTex_[i]) gl::DeleteTextures(1, &shadowTex_[i]);
+      gl::GenTextures(1, &shadowTex_[i]);
+      gl::BindTexture(GL_TEXTURE_2D, shadowTex_[i]);
+      gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+      gl::GenFramebuffers(1, &shadowFbo_[i]);
+      gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_[i]);
+      gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_[i],
+                               0);
+      gl::DrawBuffer(GL_NONE);
+      gl::ReadBuffer(GL_NONE);
+      ok = ok && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+      gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     if (!ok) {
-      gl::DeleteFramebuffers(1, &shadowFbo_);
-      gl::DeleteTextures(1, &shadowTex_);
-      shadowFbo_ = shadowTex_ = 0;
+      for (int i = 0; i < kShadowCascades; ++i) {
+        gl::DeleteFramebuffers(1, &shadowFbo_[i]);
+        gl::DeleteTextures(1, &shadowTex_[i]);
+        shadowFbo_[i] = shadowTex_[i] = 0;
+      }
       shadowSize_ = 0;
       return;
     }
     shadowSize_ = size;
   }
 
-  // A square of kShadowExtent around a point a little ahead of the camera, seen from the
-  // sun; the centre snaps to whole texels so edges do not crawl as the camera moves.
-  const float half = kShadowExtent * 0.5f;
-  // Depth covers every caster the pass draws (within `reach` of the centre) and no more:
-  // the tighter the range, the smaller the bias can be, and shadows stay attached to the
-  // feet of what casts them.
-  const float depth = kShadowDepth;
+  // Two squares seen from the sun, each around a point a little ahead of the camera: a
+  // small sharp one for what is near (the car, the player's surroundings) and a wide one
+  // for the rest. Their centres snap to whole texels so edges do not crawl as the camera
+  // moves.
   Vector3 f = (-sun_.toSun).normalized();
   Vector3 upRef = std::fabs(f.y) > 0.99f ? Vector3::forward() : Vector3::up();
   Vector3 r = Vector3::Cross(upRef, f).normalized();
   Vector3 u = Vector3::Cross(f, r);
   Vector3 ahead{v.forward.x, 0, v.forward.z};
   ahead = ahead.normalized();
-  Vector3 c = v.position + ahead * (half * 0.4f);
-  float texel = kShadowExtent / static_cast<float>(shadowSize_);
-  float cx = Vector3::Dot(r, c), cy = Vector3::Dot(u, c);
-  c += r * (std::floor(cx / texel) * texel - cx) + u * (std::floor(cy / texel) * texel - cy);
+  const float extents[kShadowCascades] = {kShadowNearExtent, kShadowExtent};
 
-  Matrix4 lvp;
-  for (float& x : lvp.m) x = 0;
-  const Vector3 axes[3] = {r, u, f};
-  const float scale[3] = {1 / half, 1 / half, 1 / depth};
-  for (int row = 0; row < 3; ++row) {
-    lvp.at(row, 0) = axes[row].x * scale[row];
-    lvp.at(row, 1) = axes[row].y * scale[row];
-    lvp.at(row, 2) = axes[row].z * scale[row];
-    lvp.at(row, 3) = -Vector3::Dot(axes[row], c) * scale[row];
-  }
-  lvp.at(3, 3) = 1;
-  Matrix4 bias;
-  for (int i = 0; i < 3; ++i) {
-    bias.at(i, i) = 0.5f;
-    bias.at(i, 3) = 0.5f;
-  }
-  shadowMatrix_ = bias * lvp;
-
-  gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  gl::Viewport(0, 0, shadowSize_, shadowSize_);
   gl::DepthMask(GL_TRUE);
-  gl::Clear(GL_DEPTH_BUFFER_BIT);
   gl::Enable(GL_DEPTH_TEST);
   gl::Disable(GL_CULL_FACE);
   gl::Enable(GL_POLYGON_OFFSET_FILL);
   gl::PolygonOffset(1.5f, 3.0f);
   depthProg_.Use();
-  depthProg_.Set("uLightVP", lvp);
-  const float reach = half * 1.5f;
-  for (const Item& it : items_) {
-    if (!it.renderer->castShadows) continue;
-    const platform::Material* mat = it.renderer->material.get();
-    if (mat && mat->transparent) continue;
-    if (DistanceToBox(c, it.bounds) > reach) continue;
-    if (!(v.mask & Layers::Bit(it.renderer->gameObject().layer))) continue;
-    depthProg_.Set("uModel", it.model);
-    gl::BindVertexArray(it.gpu->vao);
-    if (it.gpu->indexed)
-      gl::DrawElements(GL_TRIANGLES, it.gpu->count, GL_UNSIGNED_INT, nullptr);
-    else
-      gl::DrawArrays(GL_TRIANGLES, 0, it.gpu->count);
+  for (int cascade = 0; cascade < kShadowCascades; ++cascade) {
+    const float half = extents[cascade] * 0.5f;
+    // Depth covers every caster the pass draws (within `reach` of the centre) and no more:
+    // the tighter the range, the smaller the bias can be, and shadows stay attached to the
+    // feet of what casts them.
+    const float depth = kShadowDepth;
+    Vector3 c = v.position + ahead * (half * 0.4f);
+    float texel = extents[cascade] / static_cast<float>(shadowSize_);
+    float cx = Vector3::Dot(r, c), cy = Vector3::Dot(u, c);
+    c += r * (std::floor(cx / texel) * texel - cx) + u * (std::floor(cy / texel) * texel - cy);
+
+    Matrix4 lvp;
+    for (float& x : lvp.m) x = 0;
+    const Vector3 axes[3] = {r, u, f};
+    const float scale[3] = {1 / half, 1 / half, 1 / depth};
+    for (int row = 0; row < 3; ++row) {
+      lvp.at(row, 0) = axes[row].x * scale[row];
+      lvp.at(row, 1) = axes[row].y * scale[row];
+      lvp.at(row, 2) = axes[row].z * scale[row];
+      lvp.at(row, 3) = -Vector3::Dot(axes[row], c) * scale[row];
+    }
+    lvp.at(3, 3) = 1;
+    Matrix4 bias;
+    for (int i = 0; i < 3; ++i) {
+      bias.at(i, i) = 0.5f;
+      bias.at(i, 3) = 0.5f;
+    }
+    shadowMatrix_[cascade] = bias * lvp;
+
+    gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_[cascade]);
+    gl::Viewport(0, 0, shadowSize_, shadowSize_);
+    gl::Clear(GL_DEPTH_BUFFER_BIT);
+    depthProg_.Set("uLightVP", lvp);
+    const float reach = half * 1.5f;
+    for (const Item& it : items_) {
+      if (!it.renderer->castShadows) continue;
+      const platform::Material* mat = it.renderer->material.get();
+      if (mat && mat->transparent) continue;
+      if (DistanceToBox(c, it.bounds) > reach) continue;
+      if (!(v.mask & Layers::Bit(it.renderer->gameObject().layer))) continue;
+      depthProg_.Set("uModel", it.model);
+      gl::BindVertexArray(it.gpu->vao);
+      if (it.gpu->indexed)
+        gl::DrawElements(GL_TRIANGLES, it.gpu->count, GL_UNSIGNED_INT, nullptr);
+      else
+        gl::DrawArrays(GL_TRIANGLES, 0, it.gpu->count);
+    }
   }
   gl::Disable(GL_POLYGON_OFFSET_FILL);
   gl::BindVertexArray(0);
@@ -496,14 +510,18 @@ void SceneRenderer::DrawItems(const View& v, const std::vector<const Item*>& ite
   meshProg_.Set("uSunDir", sun_.toSun.normalized());
   meshProg_.SetRgb("uSunColor", sun_.color);
   meshProg_.SetRgb("uAmbient", ambient_);
-  meshProg_.Set("uShadowMat", shadowMatrix_);
+  meshProg_.Set("uShadowMat", shadowMatrix_[1]);
+  meshProg_.Set("uShadowNearMat", shadowMatrix_[0]);
   meshProg_.Set("uShadowOn", shadowOn_ ? 1 : 0);
   meshProg_.Set("uShadowTexel", shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
   meshProg_.Set("uShadowBias", kShadowBias / (2 * kShadowDepth));
   meshProg_.Set("uTex", 0);
   meshProg_.Set("uShadowMap", 1);
+  meshProg_.Set("uShadowNear", 2);
   gl::ActiveTexture(GL_TEXTURE1);
-  gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
+  gl::BindTexture(GL_TEXTURE_2D, shadowTex_[1]);
+  gl::ActiveTexture(GL_TEXTURE2);
+  gl::BindTexture(GL_TEXTURE_2D, shadowTex_[0]);
   gl::ActiveTexture(GL_TEXTURE0);
   meshProg_.Set("uFog", Color(fog_.fogDensity, fog_.fogStartDistance, fog_.fogEndDistance,
                               fog_.fog ? 1.0f : 0.0f));

@@ -7,8 +7,9 @@
 //   drawDistance      the camera's far plane is capped to it; renderers whose bounds lie
 //                     farther away are not drawn, and the last fifth fades into the fog
 //                     colour so nothing pops in at the edge.
-//   shadows           a sun shadow map over a square around the camera (kShadowExtent),
-//   shadowResolution  of that many texels per side, with filtered (PCF) edges.
+//   shadows           sun shadow maps over two squares around the camera, a sharp near one
+//                     (kShadowNearExtent) and a wide one (kShadowExtent),
+//   shadowResolution  of that many texels per side each, with filtered (PCF) edges.
 //   resolutionScale   the 3-D picture is drawn at this fraction of the window and scaled up
 //                     by the post pass; the UI is always drawn at full resolution.
 //   antiAliasing      MSAA samples of the 3-D picture (0 = off).
@@ -57,9 +58,11 @@ struct RenderStats {
 class SceneRenderer {
  public:
   static constexpr int kMaxLights = 8;
-  static constexpr float kShadowExtent = 80;   // metres across the sun shadow map
-  static constexpr float kShadowDepth = 100;   // metres the map reaches toward and from the sun
-  static constexpr float kShadowBias = 0.05f;  // metres a receiver may lie behind its caster
+  static constexpr int kShadowCascades = 2;
+  static constexpr float kShadowExtent = 80;      // metres across the wide sun shadow map
+  static constexpr float kShadowNearExtent = 24;  // and across the sharp one near the camera
+  static constexpr float kShadowDepth = 100;      // metres the map reaches toward and from the sun
+  static constexpr float kShadowBias = 0.05f;     // metres a receiver may lie behind its caster
 
   SceneRenderer() = default;
   SceneRenderer(const SceneRenderer&) = delete;
@@ -167,10 +170,11 @@ class SceneRenderer {
   platform::QualityLevel quality_{"Medium", 500, true, 1024, 1, 0};
 
   // Shadows.
-  GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  // [0] the sharp map near the camera, [1] the wide one.
+  GLuint shadowFbo_[kShadowCascades] = {}, shadowTex_[kShadowCascades] = {};
   int shadowSize_ = 0;
   bool shadowOn_ = false;
-  Matrix4 shadowMatrix_;
+  Matrix4 shadowMatrix_[kShadowCascades];
 
   RenderTarget scene_, bloomA_, bloomB_;
   std::map<const platform::RenderTexture*, Offscreen> offscreen_;

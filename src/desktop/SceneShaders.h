@@ -12,12 +12,14 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform mat4 uShadowMat;
+uniform mat4 uShadowNearMat;
 uniform vec2 uTexScale;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec2 vUv;
 out vec4 vShadow;
+out vec4 vShadowNear;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
@@ -27,6 +29,7 @@ void main() {
   // Pushed out along the normal so lit faces do not shadow themselves.
   vec3 n = length(vNormal) > 0.0 ? normalize(vNormal) : vec3(0.0, 1.0, 0.0);
   vShadow = uShadowMat * vec4(w.xyz + n * 0.12, 1.0);
+  vShadowNear = uShadowNearMat * vec4(w.xyz + n * 0.04, 1.0);
   gl_Position = uViewProj * w;
 }
 )";
@@ -37,6 +40,7 @@ in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUv;
 in vec4 vShadow;
+in vec4 vShadowNear;
 out vec4 oColor;
 uniform vec4 uColor;
 uniform sampler2D uTex;
@@ -53,7 +57,8 @@ uniform vec4 uLightDir[8];    // xyz, cos of the outer half angle
 uniform vec4 uLightInner[8];  // x: cos of the inner half angle
 uniform int uShadowOn;
 uniform int uReceive;
-uniform sampler2DShadow uShadowMap;
+uniform sampler2DShadow uShadowMap;   // the wide map
+uniform sampler2DShadow uShadowNear;  // the sharp one near the camera
 uniform float uShadowTexel;
 uniform float uShadowBias;  // in the map's depth units
 uniform vec4 uFog;  // density, start, end, on
@@ -61,16 +66,28 @@ uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec2 uFade;  // draw-distance fade start, end
 
-float SunShadow() {
-  vec3 p = vShadow.xyz / vShadow.w;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  // Four filtered taps half a texel apart: a smooth edge about two texels wide.
+// Four filtered taps spread over three texels: a soft edge that draws no stair steps where
+// a low sun stretches the texels across the ground.
+float Filtered(sampler2DShadow map, vec3 p) {
   float s = 0.0;
   for (int i = 0; i < 4; ++i) {
-    vec2 o = vec2((i & 1) == 0 ? -0.5 : 0.5, i < 2 ? -0.5 : 0.5) * uShadowTexel;
-    s += texture(uShadowMap, vec3(p.xy + o, p.z - uShadowBias));
+    vec2 o = vec2((i & 1) == 0 ? -0.75 : 0.75, i < 2 ? -0.75 : 0.75) * uShadowTexel;
+    s += texture(map, vec3(p.xy + o, p.z - uShadowBias));
   }
   return s * 0.25;
+}
+
+float SunShadow() {
+  vec3 n = vShadowNear.xyz / vShadowNear.w;
+  // The sharp map where it covers the point, fading into the wide one at its border.
+  vec2 e = min(n.xy, 1.0 - n.xy);
+  float near = n.z < 1.0 ? smoothstep(0.02, 0.08, min(e.x, e.y)) : 0.0;
+  float sharp = near > 0.0 ? Filtered(uShadowNear, n) : 1.0;
+  if (near >= 1.0) return sharp;
+  vec3 p = vShadow.xyz / vShadow.w;
+  float wide = 1.0;
+  if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) wide = Filtered(uShadowMap, p);
+  return mix(wide, sharp, near);
 }
 
 void main() {

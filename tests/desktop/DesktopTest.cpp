@@ -340,6 +340,44 @@ TEST_F(DesktopFixture, SunShadowsDarkenTheGroundFromMediumQualityUp) {
   EXPECT_LT(medium, low - 0.2f);
 }
 
+TEST_F(DesktopFixture, ThinThingsNearTheCameraCastFullShadowsAndFarThingsStillCast) {
+  Open([](SceneBuild& b) {
+    GameObject& ground = b.CreateObject("Ground");
+    AddMesh(ground, primitives::MakePlane({400, 400}, 1), Color(0.9f, 0.9f, 0.9f, 1));
+    // A bar 8 cm wide across the view just ahead, and a roof 30 m away.
+    GameObject& bar = b.CreateObject("Bar");
+    bar.transform().SetPosition({0, 0.3f, 1.2f});
+    AddMesh(bar, primitives::MakeBox({6, 0.04f, 0.08f}), Color::white());
+    GameObject& roof = b.CreateObject("Roof");
+    roof.transform().SetPosition({0, 6, 30});
+    AddMesh(roof, primitives::MakeBox({20, 0.5f, 10}), Color::white());
+    GameObject& cam = b.CreateObject("Camera");
+    cam.transform().SetPositionAndRotation({0, 0.6f, 0}, Quaternion::Euler(25, 0, 0));
+    cam.AddComponent<Camera>();
+    GameObject& sun = b.CreateObject("Sun");
+    sun.transform().SetRotation(Quaternion::Euler(90, 0, 0));  // straight down
+    auto& l = sun.AddComponent<Light>();
+    l.type = Light::Type::Directional;
+    l.shadows = true;
+  });
+  rendering->renderSettings().fog = false;
+  rendering->SetQualityLevel(1);
+  Picture p = Frames(1);
+  auto row = [&](int y) { return p.Average(kW / 2 - 20, y, kW / 2 + 20, y + 1).r; };
+  const float lit = row(150);
+  // The darkest row on the ground under each (the roof's shadow lies just below the horizon).
+  auto darkest = [&](int y0, int y1) {
+    float d = 1;
+    for (int y = y0; y < y1; ++y) d = std::min(d, row(y));
+    return d;
+  };
+  const float farShadow = darkest(19, 26);
+  const float strip = darkest(80, 110);
+  EXPECT_LT(farShadow, lit - 0.2f) << "the roof 30 m away shades the ground under it";
+  EXPECT_LT(strip, farShadow + 0.25f * (lit - farShadow))
+      << "the bar's shadow is as dark as a full shadow, not smeared into the light round it";
+}
+
 TEST_F(DesktopFixture, SpotLightLightsTheGroundAtNight) {
   Light* lamp = nullptr;
   Open([&](SceneBuild& b) {
