@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/services/ComponentList.h"
 #include "platform/Animation.h"
 
 namespace mm {
@@ -21,7 +22,7 @@ class AnimationService final : public Service, public platform::Animation {
 
  private:
   Engine& engine_;
-  std::vector<Ref<platform::Animator>> animators_;
+  ComponentList<platform::Animator> animators_;
 };
 
 // Adds the animation service to an engine (once; a second call returns the first). Components

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/services/ComponentList.h"
 #include "platform/Particles.h"
 
 namespace mm {
@@ -22,7 +23,7 @@ class ParticleService final : public Service, public platform::Particles {
 
  private:
   Engine& engine_;
-  std::vector<Ref<platform::ParticleSystem>> systems_;
+  ComponentList<platform::ParticleSystem> systems_;
 };
 
 // Adds the particle service to an engine (once; a second call returns the first). Components

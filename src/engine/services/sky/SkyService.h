@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/services/ComponentList.h"
 #include "platform/Sky.h"
 
 namespace mm {
@@ -21,7 +22,7 @@ class SkyService final : public Service, public platform::Sky {
 
  private:
   Engine& engine_;
-  std::vector<Ref<platform::SkyCore>> cores_;
+  ComponentList<platform::SkyCore> cores_;
 };
 
 // Adds the sky service to an engine (once; a second call returns the first). Components

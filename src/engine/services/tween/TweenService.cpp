@@ -13,35 +13,22 @@ void TweenService::Cancel(int id) {
 }
 
 void TweenService::Add(platform::TweenAnimation* a) {
-  if (!a) return;
-  for (auto& r : animations_)
-    if (r.get() == a) return;
-  animations_.emplace_back(a);
+  animations_.Add(a);
 }
 
 void TweenService::Remove(platform::TweenAnimation* a) {
-  std::erase_if(animations_,
-                [a](const Ref<platform::TweenAnimation>& r) { return !r || r.get() == a; });
+  animations_.Remove(a);
 }
 
 void TweenService::Update(float dt) {
-  // A tween's handler may enable or disable animations: walk a copy.
-  auto list = animations_;
-  for (auto& r : list) {
-    platform::TweenAnimation* a = r.get();
-    if (!a || !a->isActiveAndEnabled()) continue;
-    if (platform::Tween* t = a->tween()) t->Advance(dt);
-  }
-  std::erase_if(animations_, [](const Ref<platform::TweenAnimation>& r) { return !r; });
+  // A tween's handler may enable or disable animations: StepLive walks a copy.
+  animations_.StepLive([dt](platform::TweenAnimation& a) {
+    if (platform::Tween* t = a.tween()) t->Advance(dt);
+  });
 }
 
 TweenService& InstallTween(Engine& e) {
-  if (auto* s = dynamic_cast<TweenService*>(e.Get<platform::Tweens>())) return *s;
-  auto& s = e.AddService<platform::Tweens>(std::make_unique<TweenService>(e));
-  // Components enabled before the service existed join now.
-  for (auto* c : e.FindObjectsOfType<platform::TweenAnimation>())
-    if (c->isActiveAndEnabled()) s.Add(c);
-  return s;
+  return InstallStepping<platform::Tweens, TweenService, platform::TweenAnimation>(e);
 }
 
 }  // namespace mm

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/services/ComponentList.h"
 #include "platform/Tween.h"
 
 namespace mm {
@@ -25,7 +26,7 @@ class TweenService final : public Service, public platform::Tweens {
 
  private:
   Engine& engine_;
-  std::vector<Ref<platform::TweenAnimation>> animations_;
+  ComponentList<platform::TweenAnimation> animations_;
 };
 
 // Adds the tween service to an engine (once; a second call returns the first). Components
