@@ -133,7 +133,7 @@ class GameObject : public Object {
   Transform transform_;
   bool activeSelf_ = true;
   bool pendingDestroy_ = false;
-  size_t index_ = 0;  // slot in the engine's object list
+  size_t index_ = 0;               // slot in the engine's object list
   unsigned long long serial_ = 0;  // creation order, never reused
   unsigned componentSlots_ = 0;    // components ever added
   std::vector<std::unique_ptr<Component>> components_;
