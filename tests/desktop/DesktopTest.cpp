@@ -41,6 +41,29 @@ MeshRenderer& AddMesh(GameObject& o, MeshRef mesh, Color color) {
   return r;
 }
 
+// A flat square of ground centred on the origin.
+GameObject& AddGround(SceneBuild& b, float size, Color color) {
+  GameObject& ground = b.CreateObject("Ground");
+  AddMesh(ground, primitives::MakePlane({size, size}, 1), color);
+  return ground;
+}
+
+Camera& AddCamera(SceneBuild& b, Vector3 position, Quaternion rotation) {
+  GameObject& cam = b.CreateObject("Camera");
+  cam.transform().SetPositionAndRotation(position, rotation);
+  return cam.AddComponent<Camera>();
+}
+
+// A directional light shining along the rotation's forward axis.
+Light& AddSun(SceneBuild& b, Quaternion rotation, bool shadows, const char* name = "Sun") {
+  GameObject& sun = b.CreateObject(name);
+  sun.transform().SetRotation(rotation);
+  auto& l = sun.AddComponent<Light>();
+  l.type = Light::Type::Directional;
+  l.shadows = shadows;
+  return l;
+}
+
 bool IsSky(Color c) {
   return c.b > c.r + 0.08f && c.b > 0.4f;
 }
@@ -104,21 +127,13 @@ class DesktopFixture : public ::testing::Test {
 
   // Ground, a road ahead along +z, a camera 3 m up looking down 15 degrees, and the sun.
   static void Desert(SceneBuild& b, Camera** camOut = nullptr) {
-    GameObject& ground = b.CreateObject("Ground");
-    AddMesh(ground, primitives::MakePlane({2000, 2000}, 1), Color(0.85f, 0.68f, 0.45f, 1));
+    AddGround(b, 2000, Color(0.85f, 0.68f, 0.45f, 1));
     GameObject& road = b.CreateObject("Road");
     road.transform().SetPosition({0, 0.02f, 300});
     AddMesh(road, primitives::MakeBox({4, 0.04f, 600}), Color(0.18f, 0.18f, 0.19f, 1));
-    GameObject& cam = b.CreateObject("Camera");
-    cam.transform().SetPositionAndRotation({0, 3, 0}, Quaternion::Euler(15, 0, 0));
-    auto& c = cam.AddComponent<Camera>();
+    Camera& c = AddCamera(b, {0, 3, 0}, Quaternion::Euler(15, 0, 0));
     if (camOut) *camOut = &c;
-    GameObject& sun = b.CreateObject("Sun");
-    sun.transform().SetRotation(Quaternion::Euler(50, 30, 0));
-    auto& l = sun.AddComponent<Light>();
-    l.type = Light::Type::Directional;
-    l.intensity = 1;
-    l.shadows = true;
+    AddSun(b, Quaternion::Euler(50, 30, 0), true).intensity = 1;
   }
 
   test::TestEngine engine;
@@ -314,19 +329,12 @@ TEST_F(DesktopFixture, RenderersBeyondTheDrawDistanceAreSkipped) {
 
 TEST_F(DesktopFixture, SunShadowsDarkenTheGroundFromMediumQualityUp) {
   Open([](SceneBuild& b) {
-    GameObject& ground = b.CreateObject("Ground");
-    AddMesh(ground, primitives::MakePlane({400, 400}, 1), Color(0.9f, 0.9f, 0.9f, 1));
+    AddGround(b, 400, Color(0.9f, 0.9f, 0.9f, 1));
     GameObject& roof = b.CreateObject("Roof");
     roof.transform().SetPosition({0, 4, 12});
     AddMesh(roof, primitives::MakeBox({12, 0.5f, 12}), Color::white());
-    GameObject& cam = b.CreateObject("Camera");
-    cam.transform().SetPositionAndRotation({0, 2, 0}, Quaternion::Euler(10, 0, 0));
-    cam.AddComponent<Camera>();
-    GameObject& sun = b.CreateObject("Sun");
-    sun.transform().SetRotation(Quaternion::Euler(90, 0, 0));  // straight down
-    auto& l = sun.AddComponent<Light>();
-    l.type = Light::Type::Directional;
-    l.shadows = true;
+    AddCamera(b, {0, 2, 0}, Quaternion::Euler(10, 0, 0));
+    AddSun(b, Quaternion::Euler(90, 0, 0), true);  // straight down
   });
   rendering->renderSettings().fog = false;
   // Ground under the roof, seen below it.
@@ -342,8 +350,7 @@ TEST_F(DesktopFixture, SunShadowsDarkenTheGroundFromMediumQualityUp) {
 
 TEST_F(DesktopFixture, ThinThingsNearTheCameraCastFullShadowsAndFarThingsStillCast) {
   Open([](SceneBuild& b) {
-    GameObject& ground = b.CreateObject("Ground");
-    AddMesh(ground, primitives::MakePlane({400, 400}, 1), Color(0.9f, 0.9f, 0.9f, 1));
+    AddGround(b, 400, Color(0.9f, 0.9f, 0.9f, 1));
     // A bar 8 cm wide across the view just ahead, and a roof 30 m away.
     GameObject& bar = b.CreateObject("Bar");
     bar.transform().SetPosition({0, 0.3f, 1.2f});
@@ -351,14 +358,8 @@ TEST_F(DesktopFixture, ThinThingsNearTheCameraCastFullShadowsAndFarThingsStillCa
     GameObject& roof = b.CreateObject("Roof");
     roof.transform().SetPosition({0, 6, 30});
     AddMesh(roof, primitives::MakeBox({20, 0.5f, 10}), Color::white());
-    GameObject& cam = b.CreateObject("Camera");
-    cam.transform().SetPositionAndRotation({0, 0.6f, 0}, Quaternion::Euler(25, 0, 0));
-    cam.AddComponent<Camera>();
-    GameObject& sun = b.CreateObject("Sun");
-    sun.transform().SetRotation(Quaternion::Euler(90, 0, 0));  // straight down
-    auto& l = sun.AddComponent<Light>();
-    l.type = Light::Type::Directional;
-    l.shadows = true;
+    AddCamera(b, {0, 0.6f, 0}, Quaternion::Euler(25, 0, 0));
+    AddSun(b, Quaternion::Euler(90, 0, 0), true);  // straight down
   });
   rendering->renderSettings().fog = false;
   rendering->SetQualityLevel(1);
@@ -381,11 +382,8 @@ TEST_F(DesktopFixture, ThinThingsNearTheCameraCastFullShadowsAndFarThingsStillCa
 TEST_F(DesktopFixture, SpotLightLightsTheGroundAtNight) {
   Light* lamp = nullptr;
   Open([&](SceneBuild& b) {
-    GameObject& ground = b.CreateObject("Ground");
-    AddMesh(ground, primitives::MakePlane({400, 400}, 1), Color(0.8f, 0.8f, 0.8f, 1));
-    GameObject& cam = b.CreateObject("Camera");
-    cam.transform().SetPositionAndRotation({0, 2, 0}, Quaternion::Euler(20, 0, 0));
-    cam.AddComponent<Camera>();
+    AddGround(b, 400, Color(0.8f, 0.8f, 0.8f, 1));
+    AddCamera(b, {0, 2, 0}, Quaternion::Euler(20, 0, 0));
     GameObject& head = b.CreateObject("Headlight");
     head.transform().SetPositionAndRotation({0, 1, 0}, Quaternion::Euler(25, 0, 0));
     lamp = &head.AddComponent<Light>();
@@ -393,11 +391,7 @@ TEST_F(DesktopFixture, SpotLightLightsTheGroundAtNight) {
     lamp->range = 40;
     lamp->spotAngle = 50;
     lamp->intensity = 2;
-    GameObject& sun = b.CreateObject("Moon");
-    sun.transform().SetRotation(Quaternion::Euler(90, 0, 0));
-    auto& l = sun.AddComponent<Light>();
-    l.type = Light::Type::Directional;
-    l.intensity = 0.01f;
+    AddSun(b, Quaternion::Euler(90, 0, 0), false, "Moon").intensity = 0.01f;
   });
   rendering->renderSettings().ambientColor = Color(0.02f, 0.02f, 0.03f, 1);
   rendering->renderSettings().fog = false;
