@@ -207,12 +207,14 @@ void Engine::CompactTicking() {
 }
 
 void Engine::RunComponents(bool fixed) {
-  // Snapshot: components created during this phase wait for the next one.
-  std::vector<Component*> list;
-  list.reserve(ticking_.size());
+  // Snapshot: components created during this phase wait for the next one. The buffer is
+  // kept between phases so a frame allocates nothing.
+  std::vector<Component*>& list = tickSnapshot_;
+  list.clear();
   for (const Ticking& t : ticking_)
     if (t.c) list.push_back(t.c);
-  for (Component* c : list) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
     if (!c || !c->activeAndEnabled_ || c->destroyed_) continue;
     if (fixed) {
       if (c->noFixedUpdate_) continue;

@@ -213,6 +213,7 @@ class Engine {
     Component* c;
   };
   std::vector<Ticking> ticking_;
+  std::vector<Component*> tickSnapshot_;
   unsigned long long nextSerial_ = 1;
   bool tickingDirty_ = false;
   size_t liveObjects_ = 0;
