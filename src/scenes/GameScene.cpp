@@ -39,7 +39,7 @@ namespace {
 // metre clear of the 8 m asphalt. The player stands behind it on the driver's side, looking
 // down the road with the car in view. Both lie in the ground's cell (0, 0), whose block of
 // tiles is the first one laid.
-constexpr Vector3 kCarStart{1.5f, 0.6f, 3.6f};
+constexpr Vector3 kCarStart{2.3f, 0.6f, 6.0f};
 constexpr float kRoadFromCar = 5.4f;
 constexpr Vector3 kPlayerStart{0.3f, 0.15f, 0.3f};
 
