@@ -7,6 +7,9 @@
 // store buttons show, from what the ray hits and what is in the hand. The hand holds at most
 // one object: nothing, a plain item, a consumable (water, bandages, canned food), a fuel or
 // oil canister, or the gun.
+//
+// The ray sees what is in the hand like anything else: keep the hand anchors off its line
+// (low and to the side of the view), or the held thing hides every target behind it.
 #include <functional>
 #include <string>
 #include <string_view>
