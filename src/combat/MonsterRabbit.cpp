@@ -1,11 +1,7 @@
 #include "combat/MonsterRabbit.h"
 
-#if __has_include("player/PlayerHealthSystems.h")
-#include "player/PlayerHealthSystems.h"
-#define MM_HAS_PLAYER_HEALTH 1
-#endif
-
 #include "engine/core/Engine.h"
+#include "player/PlayerHealthSystems.h"
 
 namespace mm {
 
