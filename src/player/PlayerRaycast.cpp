@@ -247,7 +247,8 @@ void PlayerRaycast::Update() {
     currentCar.reset();
     return;
   }
-  // The canister's own targets: a fuel canister at the filler, an oil canister at the oil.
+  // The canister's own targets, the only way into the car for it: a fuel canister at the
+  // filler refuels, an oil canister at the bonnet refills the oil.
   if (target.CompareTag(kFuelTag) && held && held->GetComponent<CanisterFuel>()) {
     SetInteractText(Term("REFUEL"));
     BindUseButton(&PlayerRaycast::RefuelCar);
