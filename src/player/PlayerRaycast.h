@@ -54,8 +54,8 @@ class PlayerRaycast : public Component {
   Ref<platform::Button> DropButton;             // must be set
   float raycastLength = 5;                      // metres
   unsigned raycastLayer = 0;                    // the layers the ray can hit; empty hits nothing
-  Ref<Transform> takePosition;                  // hand anchor for items and canisters; must be set
-  Ref<Transform> shotgunPosition;               // hand anchor for the gun; takePosition when unset
+  Ref<GameObject> takePosition;                 // hand anchor for items and canisters; must be set
+  Ref<GameObject> shotgunPosition;              // hand anchor for the gun; takePosition when unset
   Ref<platform::Camera> raycastCamera;          // must be set
   Ref<platform::Button> takeToInventoryButton;  // the store button; must be set
   Ref<PlayerInventory> inventory;               // optional

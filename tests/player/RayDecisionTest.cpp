@@ -302,7 +302,7 @@ TEST_F(RayTest, WithoutAPhysicsWorldEverythingIsOutOfReach) {
       bare->CreateObject("Camera", &body.transform()).AddComponent<platform::Camera>();
   for (auto* b : {&p.useButton, &p.DropButton, &p.takeToInventoryButton})
     *b = &bare->CreateObject("Button").AddComponent<platform::Button>();
-  p.takePosition = &bare->CreateObject("Hand").transform();
+  p.takePosition = &bare->CreateObject("Hand");
   body.SetActive(true);
   bare->RunFrames(3, test::kFrame);
   EXPECT_FALSE(p.useButton->gameObject().activeSelf());
