@@ -240,6 +240,7 @@ void DesktopApp::Present() {
 bool DesktopApp::Frame(float dt) {
   if (!window_) return false;
   bool open = PollEvents();
+  controls_.Update(window_);
   Uint64 now = SDL_GetPerformanceCounter();
   double real = static_cast<double>(now - lastFrameCounter_) /
                 static_cast<double>(SDL_GetPerformanceFrequency());
