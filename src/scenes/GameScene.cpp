@@ -16,6 +16,7 @@
 #include "platform/Vehicle.h"
 #include "scenes/ButtonShortcut.h"
 #include "scenes/CarTemplate.h"
+#include "scenes/CombatContent.h"
 #include "scenes/Dashboard.h"
 #include "scenes/GameScenes.h"
 #include "scenes/Materials.h"
@@ -42,6 +43,8 @@ namespace {
 constexpr Vector3 kCarStart{2.3f, 0.6f, 6.0f};
 constexpr float kRoadFromCar = 5.4f;
 constexpr Vector3 kPlayerStart{0.3f, 0.15f, 0.3f};
+// The shotgun lies on the road's edge by the driver's door, in sight of the player's start.
+constexpr Vector3 kGunStart{-0.5f, 0.2f, 4.8f};
 
 // What the build steps hand on to each other.
 struct GameBuild {
@@ -55,6 +58,7 @@ struct GameBuild {
   Dashboard dash;
   platform::SkyCore* sky = nullptr;
   PlayerSceneRig playerScene;
+  CombatRig combat;
 };
 
 void BuildSky(SceneBuild& b, GameBuild& g) {
@@ -190,6 +194,7 @@ void BuildGameScene(SceneBuild& b) {
     g->dash = BuildDashboard(b, g->car.rearTexture, /*inCar=*/false);
     WireCar(*g);
     g->playerScene = BuildPlayerScene(b, g->player, g->car, g->dash, g->templates, g->sky);
+    g->combat = BuildCombat(b, g->player, g->dash, kGunStart, Quaternion::Euler(0, 70, 90));
     // E ("Use"): the exit button while driving, the use button on foot.
     GameObject& keys = b.CreateObject("Keyboard Shortcuts");
     auto& use = keys.AddComponent<ButtonShortcut>();
