@@ -195,6 +195,8 @@ void BuildGameScene(SceneBuild& b) {
     WireCar(*g);
     g->playerScene = BuildPlayerScene(b, g->player, g->car, g->dash, g->templates, g->sky);
     g->combat = BuildCombat(b, g->player, g->dash, kGunStart, Quaternion::Euler(0, 70, 90));
+    LinkGunButtons(g->playerScene, &g->combat.hud.fireButton->gameObject(),
+                   &g->combat.hud.reloadButton->gameObject());
     // E ("Use"): the exit button while driving, the use button on foot.
     GameObject& keys = b.CreateObject("Keyboard Shortcuts");
     auto& use = keys.AddComponent<ButtonShortcut>();
