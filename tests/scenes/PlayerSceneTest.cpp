@@ -9,6 +9,7 @@
 #include "car/CarEnterExit.h"
 #include "car/OilSystems.h"
 #include "combat/GunSystems.h"
+#include "combat/MonsterRabbit.h"
 #include "engine/core/Engine.h"
 #include "engine/services/input/InputService.h"
 #include "platform/Physics.h"
@@ -148,9 +149,11 @@ Station StationOf(GameObject& root) {
   s.root = &root;
   for (auto* d : root.GetComponentsInChildren<DoorSound>()) s.hinge = &d->gameObject();
   if (!s.hinge) return s;
-  Transform& h = s.hinge->transform();
-  s.out = h.forward();
-  s.doorMid = h.position() + h.right() * (scenes::kDoorWidth * 0.5f);
+  // The closed panel's middle, at the hinge's (ground) height.
+  s.out = s.hinge->transform().forward();
+  for (auto* c : s.hinge->GetComponentsInChildren<platform::Collider>())
+    if (c->gameObject().CompareTag("Door")) s.doorMid = c->bounds().center;
+  s.doorMid.y = s.hinge->transform().position().y;
   return s;
 }
 
@@ -167,6 +170,9 @@ Station PlaceStation(Engine& e, size_t which) {
   GameObject& st = e.Instantiate(*spawner->gasStationPrefabs[which], at,
                                  Quaternion::Euler(0, 90, 0), &tile->transform());
   st.name = "GasStation";
+  // The creatures keep away: these tests are about the shop, not the fight.
+  for (auto* rabbit : e.FindObjectsOfType<MonsterRabbit>(true))
+    rabbit->gameObject().SetActive(false);
   for (auto* c : e.Get<platform::Physics>()->OverlapSphere(at, 22))
     if (c->gameObject().name.rfind("Cactus_", 0) == 0 ||
         c->gameObject().name.rfind("Cliff_", 0) == 0)
