@@ -1,0 +1,16 @@
+#include "frontend/ShowTimeNimbra.h"
+
+#include <cstdio>
+
+namespace mm {
+
+void ShowTimeNimbra::Update() {
+  platform::Text* label = textTime.get();
+  platform::SkyCore* sky = nimbraCore.get();
+  if (!label || !sky) return;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", sky->hour(), sky->minute());
+  label->text = buf;
+}
+
+}  // namespace mm
