@@ -17,6 +17,7 @@
 #include "scenes/ButtonShortcut.h"
 #include "scenes/CarTemplate.h"
 #include "scenes/Dashboard.h"
+#include "scenes/GameFrontEnd.h"
 #include "scenes/GameScenes.h"
 #include "scenes/Materials.h"
 #include "scenes/PlayerBody.h"
@@ -186,6 +187,7 @@ void BuildGameScene(SceneBuild& b) {
     auto& use = keys.AddComponent<ButtonShortcut>();
     use.inputButton = "Use";
     use.targets = {g->dash.exitButton, g->dash.useButton};
+    BuildGameFrontEnd(b);
   });
 }
 
