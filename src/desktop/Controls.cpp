@@ -55,7 +55,13 @@ void Controls::ReleaseAll() {
   lookHeld_ = false;
 }
 
+void Controls::BlockLook(SDL_Window* window, bool blocked) {
+  lookBlocked_ = blocked;
+  if (blocked && mouseLook()) SetLook(window, false, false);
+}
+
 void Controls::SetLook(SDL_Window* window, bool toggle, bool held) {
+  if (lookBlocked_) toggle = held = false;
   bool was = mouseLook();
   lookToggle_ = toggle;
   lookHeld_ = held;

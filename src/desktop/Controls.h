@@ -8,7 +8,8 @@
 //   D / Right arrow   walk right ("Horizontal" +1), steer right ("Steer" +1)
 //   Space             handbrake ("Handbrake" 1); also the button "Jump"
 //   E                 the button "Use" (the on-screen use button)
-//   Escape            the button "Pause"; also lets the mouse go
+//   Escape            the button "Pause" (the pause button; closes an open settings panel);
+//                     also lets the mouse go
 //   Right mouse held  look around with the mouse
 //   Tab               mouse look on / off
 //   Left mouse, touch press, drag and release on the on-screen controls (dashboard buttons,
@@ -46,6 +47,9 @@ class Controls {
   // Lets go of every key, button and pointer (focus lost, shutdown).
   void ReleaseAll();
   bool mouseLook() const { return lookToggle_ || lookHeld_; }
+  // While blocked (a menu or the pause screen is up) mouse look is off and Tab and the
+  // right button do not turn it on, so the pointer stays free for the screen.
+  void BlockLook(SDL_Window* window, bool blocked);
 
  private:
   void ApplyKeys();
@@ -60,6 +64,7 @@ class Controls {
   std::set<SDL_Scancode> held_;
   std::map<SDL_FingerID, int> fingers_;
   bool lookToggle_ = false, lookHeld_ = false;
+  bool lookBlocked_ = false;
   bool mouseDown_ = false;
 };
 

@@ -77,8 +77,10 @@ void BuildGameFrontEnd(SceneBuild& b) {
       ui::AddButton(pauseObj, "II", frontend::kButtonColor, 24, frontend::kTextColor);
   auto& pause = pauseObj.AddComponent<PauseGame>();
 
-  // The pause menu: over the whole screen, taking every tap meant for the game below.
-  GameObject& menu = ui::StretchedChild(canvas, "Pause Menu");
+  // The pause menu, a screen of its own over the game, taking every tap meant for below.
+  GameObject& menu = b.CreateObject("Pause Menu");
+  menu.layer = Layers::UI;
+  ui::MakeCanvas(menu, 6).freeCursor = true;
   ui::AddPanel(menu, {0, 0, 0, 0.55f});
   GameObject& box = ui::Child(menu, "Pause Box", {0.5f, 0.5f}, {0, 0}, {420, 440});
   ui::AddPanel(box, frontend::kPanelColor);

@@ -55,7 +55,7 @@ void BuildBackdrop(SceneBuild& b) {
   light.shadows = true;
   GameObject& skyObj = b.CreateObject("Sky");
   auto& sky = skyObj.AddComponent<platform::SkyCore>();
-  sky.timelineStart = 18.4f;  // dusk, held
+  sky.timelineStart = 17.6f;  // the sun low in the west, held
   sky.progressTime = false;
   sky.sunLight = &light;
 
@@ -122,9 +122,10 @@ void BuildBackdrop(SceneBuild& b) {
             m.rock);
   }
 
-  // Low beside the car's tail, looking past it down the road.
+  // Low in the other lane behind the car, looking down the road: the car right of the
+  // menu panel, the road running off into the haze.
   GameObject& camera = b.CreateObject("Main Camera");
-  camera.transform().SetPositionAndRotation({6.2f, 1.35f, -6.5f}, Quaternion::Euler(2, -22, 0));
+  camera.transform().SetPositionAndRotation({-1.5f, 1.3f, -7.5f}, Quaternion::Euler(3, 5, 0));
   auto& cam = camera.AddComponent<platform::Camera>();
   cam.fieldOfView = 55;
   cam.farClipPlane = 1200;
@@ -163,7 +164,7 @@ void BuildMenuScene(SceneBuild& b) {
 
   GameObject& canvas = b.CreateObject("Menu Canvas");
   canvas.layer = Layers::UI;
-  ui::MakeCanvas(canvas, 10);
+  ui::MakeCanvas(canvas, 10).freeCursor = true;
 
   // --- the menu panel: title and the four buttons down the left ---
   GameObject& menu = ui::StretchedChild(canvas, "Menu Panel");
