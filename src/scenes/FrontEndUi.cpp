@@ -70,8 +70,9 @@ SettingsPanel BuildSettingsPanel(SceneBuild& build, int sortingOrder,
   GameObject& panel = ui::StretchedChild(root, "Settings Panel");
   ui::AddPanel(panel, {0, 0, 0, 0.55f});
   s.panel = &panel;
-  GameObject& box = ui::Child(panel, "Settings Box", {0.5f, 0.5f}, {0, 0}, {640, 420});
-  ui::AddPanel(box, kPanelColor);
+  // Opaque enough that the pause menu behind it does not show through.
+  GameObject& box = ui::Child(panel, "Settings Box", {0.5f, 0.5f}, {0, 0}, {640, 460});
+  ui::AddPanel(box, {0.06f, 0.05f, 0.05f, 0.97f});
   AddTermLabel(ui::Child(box, "Title", {0.5f, 1}, {0, -44}, {600, 60}), "SETTINGS", 40,
                TextAnchor::MiddleCenter, kAccent);
 
