@@ -253,12 +253,45 @@ class Rigidbody : public Component {
   Impl* impl_ = nullptr;
 };
 
+// A collider kept from a query, safe to hold across frames: it reads as null once the
+// collider or its object is destroyed, or marked for destruction (the collider itself, its
+// object or a parent of it), so a hit kept from an earlier frame never names a dying object.
+class ColliderRef {
+ public:
+  ColliderRef() = default;
+  ColliderRef(std::nullptr_t) {}
+  ColliderRef(Collider* c) : ref_(c) {}
+  Collider* get() const {
+    Collider* c = ref_.get();
+    if (!c || c->pendingDestroy() || c->gameObject().pendingDestroyInHierarchy()) return nullptr;
+    return c;
+  }
+  operator Collider*() const { return get(); }
+  // Dereferencing an empty one is a program error: stop loudly rather than read freed memory.
+  Collider* operator->() const {
+    Collider* c = get();
+    if (!c) MissingReference();
+    return c;
+  }
+  Collider& operator*() const { return *operator->(); }
+  void reset() { ref_.reset(); }
+
+ private:
+  Ref<Collider> ref_;
+};
+
+// The result of a ray cast. A kept hit reads as empty (null `collider`) once what it hit is
+// gone or going; point, normal and distance keep the values of the cast.
 struct RaycastHit {
-  Collider* collider = nullptr;
+  ColliderRef collider;
   Vector3 point;
   Vector3 normal;  // surface normal at the hit, facing the ray
   float distance = 0;
-  Rigidbody* rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+  bool hasCollider() const { return collider.get() != nullptr; }
+  Rigidbody* rigidbody() const {
+    Collider* c = collider;
+    return c ? c->attachedRigidbody() : nullptr;
+  }
   GameObject& gameObject() const { return collider->gameObject(); }
   Transform& transform() const { return collider->transform(); }
 };
@@ -271,7 +304,8 @@ class Physics {
   // Nearest collider hit by the ray from `origin` along `direction` (normalised here; a zero
   // direction hits nothing) within `maxDistance` metres, among colliders whose object's layer
   // is in `layerMask`. An empty mask hits nothing. A collider that contains the ray's start is
-  // not reported; the ray goes on to what lies beyond it. Distances are exact.
+  // not reported; the ray goes on to what lies beyond it. Distances are exact. Colliders of
+  // objects marked for destruction are not reported (nor by OverlapSphere).
   virtual std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction,
                                             float maxDistance = 1e6f,
                                             unsigned layerMask = DefaultRaycastLayers,

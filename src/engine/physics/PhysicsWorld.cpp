@@ -797,6 +797,12 @@ void PhysicsWorld::WriteBack() {
 
 namespace {
 
+// Marked for destruction (itself, its object or a parent): gone at the end of the frame, so
+// queries no longer see it.
+bool Dying(const Collider& c) {
+  return c.pendingDestroy() || c.gameObject().pendingDestroyInHierarchy();
+}
+
 struct RayCandidates : btBroadphaseRayCallback {
   std::vector<btCollisionObject*> objects;
   bool process(const btBroadphaseProxy* p) override {
@@ -842,12 +848,15 @@ std::optional<RaycastHit> PhysicsWorld::RaycastInternal(const btVector3& from, c
   cb.m_lambda_max = reach;
   broadphase_->rayTest(from, to, cb);
   RaycastHit best;
+  Collider* bestCollider = nullptr;
+  std::uint64_t bestSeq = 0;
   float bestT = maxDistance;
   bool found = false;
   auto test = [&](Collider::Impl* c) {
     if (!c || c->dead || !c->shape) return;
     const Collider& col = *c->collider;
     if (!(filter.layerMask & Layers::Bit(col.gameObject().layer))) return;
+    if (Dying(col)) return;
     if (col.isTrigger() && !filter.hitTriggers) return;
     if (filter.accept && !filter.accept(col)) return;
     const btTransform frame = c->WorldFrame();
@@ -856,11 +865,10 @@ std::optional<RaycastHit> PhysicsWorld::RaycastInternal(const btVector3& from, c
     float t;
     btVector3 n;
     if (!geometry::RayShape(*c, lo, ld, bestT, t, n)) return;
-    if (found && (t > bestT ||
-                  (t == bestT && c->seq > static_cast<std::uint64_t>(best.collider->impl_->seq))))
-      return;
+    if (found && (t > bestT || (t == bestT && c->seq > bestSeq))) return;
     bestT = t;
-    best.collider = c->collider;
+    bestSeq = c->seq;
+    bestCollider = c->collider;
     best.distance = t;
     best.point = ToMm(from + dir * t);
     best.normal = ToMm(frame.getBasis() * n).normalized();
@@ -874,6 +882,7 @@ std::optional<RaycastHit> PhysicsWorld::RaycastInternal(const btVector3& from, c
     }
   }
   if (!found) return std::nullopt;
+  best.collider = bestCollider;
   return best;
 }
 
@@ -893,6 +902,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
     if (!ci || ci->dead || !ci->shape) return;
     const Collider& col = *ci->collider;
     if (!(layerMask & Layers::Bit(col.gameObject().layer))) return;
+    if (Dying(col)) return;
     if (col.isTrigger() && !hitTriggers) return;
     const btVector3 local = ci->WorldFrame().invXform(c);
     if (geometry::SphereShape(*ci, local, radius)) hits.push_back(ci);
