@@ -10,7 +10,6 @@
 #include "engine/services/rendering/Primitives.h"
 #include "engine/services/ui/UiBuild.h"
 #include "frontend/LoadingManager.h"
-#include "frontend/ShowADS.h"
 #include "platform/Audio.h"
 #include "platform/Rendering.h"
 #include "platform/RoadMesh.h"
@@ -211,8 +210,6 @@ void BuildMenuScene(SceneBuild& b) {
   auto& enter =
       frontend::AddTermButton(loading, "Enter Button", "START", {0.5f, 0}, {0, 84}, {320, 72}, 30);
   enter.gameObject().SetActive(false);
-  // An interstitial, if one has loaded, while the player waits for the road anyway.
-  loading.AddComponent<ShowADS>();
   loading.SetActive(false);
 
   auto settings = frontend::BuildSettingsPanel(b, 20, highQuality);

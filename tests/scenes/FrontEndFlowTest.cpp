@@ -11,6 +11,7 @@
 #include "car/FuelSystems.h"
 #include "car/OilSystems.h"
 #include "engine/core/Engine.h"
+#include "engine/services/ads/LocalAds.h"
 #include "engine/services/input/InputService.h"
 #include "engine/store/StoreService.h"
 #include "frontend/BellwickInit.h"
@@ -18,6 +19,7 @@
 #include "frontend/NimbraFogSyncronizer.h"
 #include "frontend/PauseGame.h"
 #include "frontend/SettingManager.h"
+#include "frontend/ShowADS.h"
 #include "frontend/ShowTimeNimbra.h"
 #include "platform/Rendering.h"
 #include "platform/Sky.h"
@@ -25,6 +27,7 @@
 #include "platform/Translation.h"
 #include "platform/Ui.h"
 #include "platform/Vehicle.h"
+#include "player/PlayerHealthSystems.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameSetup.h"
 #include "support/TestSupport.h"
@@ -264,6 +267,27 @@ TEST_F(FrontEndFlowTest, TheGameShowsTheClockAndTintsTheFogByTheSky) {
   const Color noon = engine->Get<platform::Rendering>()->renderSettings().fogColor;
   EXPECT_LT(night.r + night.g + night.b, 0.4f);
   EXPECT_GT(noon.r + noon.g + noon.b, 1.8f);
+}
+
+// The interstitial waits for the end of a run: it is on the lose panel, not on the menu.
+TEST_F(FrontEndFlowTest, AnInterstitialShowsWhenTheRunIsLostAndNotBefore) {
+  AdsSettings always;
+  always.fillRate = 1;
+  always.seeded = true;
+  auto& ads = InstallAds(engine.engine, always);
+  Start();
+  ASSERT_TRUE(RunUntil([&] { return Scene() == scenes::kMenuScene; }, 6 * 60));
+  ASSERT_TRUE(RunUntil([&] { return ads.IsLoaded(platform::AdType::Interstitial); }, 4 * 60));
+  ASSERT_TRUE(Click("New Game Button"));
+  EnterGame();
+  EXPECT_EQ(ads.shownCount(), 0);
+  auto placed = engine->FindObjectsOfType<ShowADS>(/*includeInactive=*/true);
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0]->gameObject().name, "Lose Panel");
+  auto* health = engine->FindObjectsOfType<PlayerHealthSystems>(true).front();
+  health->healthPlayer = 0;
+  ASSERT_TRUE(RunUntil([&] { return ads.shownCount() == 1; }, 30));
+  EXPECT_NE(ads.advertPanel(), nullptr);
 }
 
 TEST_F(FrontEndFlowTest, MenuTextsGoThroughTheTranslation) {
