@@ -75,6 +75,9 @@ void BuildGameFrontEnd(SceneBuild& b) {
   GameObject& pauseObj = ui::Child(canvas, "Pause Button", {1, 1}, {-300, -20}, {56, 56}, {1, 1});
   auto& pauseButton =
       ui::AddButton(pauseObj, "II", frontend::kButtonColor, 24, frontend::kTextColor);
+  // The key that works it, in the corner, as on the other buttons.
+  ui::AddLabel(ui::Child(pauseObj, "Key Hint", {0, 1}, {3, -2}, {30, 14}, {0, 1}), "ESC", 10,
+               TextAnchor::UpperLeft, {1.0f, 0.8f, 0.45f, 1});
   auto& pause = pauseObj.AddComponent<PauseGame>();
 
   // The pause menu, a screen of its own over the game, taking every tap meant for below.
