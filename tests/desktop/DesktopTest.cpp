@@ -17,6 +17,7 @@
 #include "engine/services/rendering/Primitives.h"
 #include "engine/services/rendering/RenderingService.h"
 #include "engine/services/sky/SkyService.h"
+#include "engine/services/ui/UiBuild.h"
 #include "engine/services/ui/UiService.h"
 #include "platform/Rendering.h"
 #include "platform/Sky.h"
@@ -819,6 +820,58 @@ TEST_F(DesktopFixture, RightMouseButtonLooksAround) {
   Frames(1);
   EXPECT_EQ(input->lookDelta(), Vector2(0, 0));
   EXPECT_FALSE(app.controls().mouseLook());
+}
+
+struct QuitProbe : Component {
+  int* quits = nullptr;
+  // Engine, at quit: counts.
+  void OnApplicationQuit() override { ++*quits; }
+};
+
+// Closing the window goes the Quit button's way: through the engine's quit hooks.
+TEST_F(DesktopFixture, ClosingTheWindowQuitsThroughTheEngine) {
+  int quits = 0;
+  Open([&](SceneBuild& b) { b.CreateObject("Probe").AddComponent<QuitProbe>().quits = &quits; });
+  EXPECT_TRUE(app.Frame(1.0f / 60));
+  SDL_Event close{};
+  close.type = SDL_QUIT;
+  SDL_PushEvent(&close);
+  EXPECT_FALSE(app.Frame(1.0f / 60));
+  EXPECT_TRUE(engine->quitting());
+  EXPECT_EQ(quits, 1);
+}
+
+// A menu or the pause screen keeps the pointer free: no mouse look while one shows, nor
+// while the game is paused.
+TEST_F(DesktopFixture, MouseLookStaysOffWhileAMenuShowsOrTheGameIsPaused) {
+  GameObject* menu = nullptr;
+  Open([&](SceneBuild& b) {
+    Desert(b);
+    menu = &b.CreateObject("Menu");
+    ui::MakeCanvas(*menu).freeCursor = true;
+    ui::AddPanel(*menu, Color(0, 0, 0, 0.5f));
+  });
+  auto tab = [] {
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.scancode = SDL_SCANCODE_TAB;
+    SDL_PushEvent(&k);
+    k.type = SDL_KEYUP;
+    SDL_PushEvent(&k);
+  };
+  Frames(1);
+  tab();
+  Frames(1);
+  EXPECT_FALSE(app.controls().mouseLook());
+  menu->SetActive(false);
+  Frames(1);
+  tab();
+  Frames(1);
+  EXPECT_TRUE(app.controls().mouseLook());
+  engine->SetTimeScale(0);  // paused: looking lets go
+  Frames(1);
+  EXPECT_FALSE(app.controls().mouseLook());
+  engine->SetTimeScale(1);
 }
 
 class NoSoundCard : public DesktopFixture {
