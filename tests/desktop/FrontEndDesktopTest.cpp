@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "desktop/SceneRun.h"
 #include "engine/core/Engine.h"
@@ -14,6 +16,14 @@ namespace {
 
 float Brightness(Color c) {
   return (c.r + c.g + c.b) / 3;
+}
+
+// MM_TEST_SHOTS=<folder> keeps the pictures, to look at by eye.
+void Keep(const Picture& p, const char* name) {
+  if (const char* dir = std::getenv("MM_TEST_SHOTS")) {
+    std::string error;
+    p.SavePng(std::string(dir) + "/" + name + ".png", error);
+  }
 }
 
 TEST(FrontEndDesktop, TheMenuShowsTheRoadAtDuskBesideItsPanel) {
@@ -28,6 +38,7 @@ TEST(FrontEndDesktop, TheMenuShowsTheRoadAtDuskBesideItsPanel) {
   if (r.init == InitResult::NoDisplay) GTEST_SKIP() << r.error;
   ASSERT_TRUE(r.ok()) << r.error;
   const Picture& p = r.picture;
+  Keep(p, "menu");
   // Right of the panel: a warm evening sky above, darker ground below, not one flat colour.
   Color sky = p.Average(p.width * 3 / 4, 5, p.width - 5, p.height / 5);
   Color ground = p.Average(p.width * 3 / 4, p.height * 4 / 5, p.width - 5, p.height - 5);
@@ -54,6 +65,7 @@ TEST(FrontEndDesktop, AtNightTheHorizonShowsNoBrightBand) {
   if (r.init == InitResult::NoDisplay) GTEST_SKIP() << r.error;
   ASSERT_TRUE(r.ok()) << r.error;
   const Picture& p = r.picture;
+  Keep(p, "night");
   // The brightest row band across the middle third of the height, left of the HUD's bars.
   float brightest = 0;
   for (int y = p.height / 3; y < p.height * 2 / 3; y += 4)
