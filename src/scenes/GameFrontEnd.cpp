@@ -83,7 +83,8 @@ void BuildGameFrontEnd(SceneBuild& b) {
   // The pause menu, a screen of its own over the game, taking every tap meant for below.
   GameObject& menu = b.CreateObject("Pause Menu");
   menu.layer = Layers::UI;
-  ui::MakeCanvas(menu, 6).freeCursor = true;
+  // Above the lose panel and the sleep fade: Escape always shows what it did.
+  ui::MakeCanvas(menu, 25).freeCursor = true;
   ui::AddPanel(menu, {0, 0, 0, 0.55f});
   GameObject& box = ui::Child(menu, "Pause Box", {0.5f, 0.5f}, {0, 0}, {420, 440});
   ui::AddPanel(box, frontend::kPanelColor);
@@ -100,7 +101,7 @@ void BuildGameFrontEnd(SceneBuild& b) {
   menu.SetActive(false);
   pause.pauseMenu = &menu;
 
-  auto settings = frontend::BuildSettingsPanel(b, 20, highQuality);
+  auto settings = frontend::BuildSettingsPanel(b, 30, highQuality);
 
   Ref<PauseGame> pauseRef(&pause);
   auto toggle = [pauseRef] {
