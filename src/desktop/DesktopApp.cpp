@@ -245,6 +245,7 @@ void DesktopApp::Present() {
 bool DesktopApp::Frame(float dt) {
   if (!window_) return false;
   bool open = PollEvents();
+  controls_.Update(window_);
   Uint64 now = SDL_GetPerformanceCounter();
   double real = static_cast<double>(now - lastFrameCounter_) /
                 static_cast<double>(SDL_GetPerformanceFrequency());
@@ -254,8 +255,6 @@ bool DesktopApp::Frame(float dt) {
                      : fps_ * 0.9f + static_cast<float>(1 / real) * 0.1f;
   engine_->Tick(dt);
   Render();
-  // Menus and the pause screen want the pointer; a paused game has nothing to look at.
-  controls_.BlockLook(window_, ui_.freeCursorShown() || engine_->timeScale() <= 0);
   if (captureNext_) {
     capture_ = ReadPixels();
     captureNext_ = false;

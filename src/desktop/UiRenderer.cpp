@@ -315,9 +315,6 @@ void UiRenderer::Draw(Engine& engine, const SceneRenderer& scene, int width, int
   auto* ui = engine.Get<platform::Ui>();
   if (!ui) return;
   std::vector<platform::UiDrawItem> items = ui->DrawList();
-  freeCursorShown_ = false;
-  for (const platform::UiDrawItem& it : items)
-    if (it.canvas && it.canvas->freeCursor) freeCursorShown_ = true;
   if (items.empty()) return;
   Begin(width, height);
   for (const platform::UiDrawItem& it : items) {

@@ -31,8 +31,6 @@ class UiRenderer {
 
   // Draws every item of the UI service's draw list into the bound framebuffer.
   void Draw(Engine& engine, const SceneRenderer& scene, int width, int height);
-  // True when the last Draw showed something of a canvas that wants the pointer free.
-  bool freeCursorShown() const { return freeCursorShown_; }
 
   // Drawing by hand (the developer overlay). Begin before, End after.
   void Begin(int width, int height);
@@ -45,7 +43,6 @@ class UiRenderer {
   float MeasureLine(std::string_view text, float pixelSize, bool bold = false);
 
  private:
-  bool freeCursorShown_ = false;
   struct V {
     float x, y, u, v, r, g, b, a;
   };

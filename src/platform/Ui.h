@@ -72,9 +72,6 @@ class Canvas : public Component {
   // How the layout scales to the window: 0 follows the width, 1 the height, between them a
   // logarithmic blend (0.5: the geometric mean).
   float matchWidthOrHeight = 0.5f;
-  // A screen the player works with the pointer (menus, pause): while anything of this
-  // canvas is shown, devices keep the pointer free (no mouse look).
-  bool freeCursor = false;
 
   // Screen pixels per reference pixel for the current window.
   float scaleFactor() const;

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/services/ui/UiBuild.h"
 #include "frontend/SettingManager.h"
+#include "scenes/CursorPanel.h"
 #include "scenes/TranslatedText.h"
 
 namespace mm::scenes::frontend {
@@ -69,6 +70,7 @@ SettingsPanel BuildSettingsPanel(SceneBuild& build, int sortingOrder,
   // The panel covers the screen's middle and takes every tap meant for what lies below.
   GameObject& panel = ui::StretchedChild(root, "Settings Panel");
   ui::AddPanel(panel, {0, 0, 0, 0.55f});
+  panel.AddComponent<CursorPanel>();
   s.panel = &panel;
   // Opaque enough that the pause menu behind it does not show through.
   GameObject& box = ui::Child(panel, "Settings Box", {0.5f, 0.5f}, {0, 0}, {640, 460});

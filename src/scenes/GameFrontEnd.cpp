@@ -10,6 +10,7 @@
 #include "platform/Rendering.h"
 #include "platform/Sky.h"
 #include "scenes/ButtonShortcut.h"
+#include "scenes/CursorPanel.h"
 #include "scenes/FrontEndUi.h"
 #include "scenes/GameScenes.h"
 
@@ -84,7 +85,8 @@ void BuildGameFrontEnd(SceneBuild& b) {
   GameObject& menu = b.CreateObject("Pause Menu");
   menu.layer = Layers::UI;
   // Above the lose panel and the sleep fade: Escape always shows what it did.
-  ui::MakeCanvas(menu, 25).freeCursor = true;
+  ui::MakeCanvas(menu, 25);
+  menu.AddComponent<CursorPanel>();  // the pointer is free while it shows
   ui::AddPanel(menu, {0, 0, 0, 0.55f});
   GameObject& box = ui::Child(menu, "Pause Box", {0.5f, 0.5f}, {0, 0}, {420, 440});
   ui::AddPanel(box, frontend::kPanelColor);

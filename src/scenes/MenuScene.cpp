@@ -15,6 +15,7 @@
 #include "platform/RoadMesh.h"
 #include "platform/Sky.h"
 #include "scenes/ButtonShortcut.h"
+#include "scenes/CursorPanel.h"
 #include "scenes/FrontEndUi.h"
 #include "scenes/GameScenes.h"
 #include "scenes/Materials.h"
@@ -163,7 +164,8 @@ void BuildMenuScene(SceneBuild& b) {
 
   GameObject& canvas = b.CreateObject("Menu Canvas");
   canvas.layer = Layers::UI;
-  ui::MakeCanvas(canvas, 10).freeCursor = true;
+  ui::MakeCanvas(canvas, 10);
+  canvas.AddComponent<CursorPanel>();  // the pointer is the player's on the menu
 
   // --- the menu panel: title and the four buttons down the left ---
   GameObject& menu = ui::StretchedChild(canvas, "Menu Panel");

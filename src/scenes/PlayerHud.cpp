@@ -106,7 +106,7 @@ PlayerHud BuildPlayerHud(SceneBuild& build, const Dashboard& dash) {
   // The lose panel lies over everything but the fade and takes every tap.
   GameObject& loseCanvas = build.CreateObject("Lose Canvas");
   loseCanvas.layer = Layers::UI;
-  ui::MakeCanvas(loseCanvas, 10).freeCursor = true;
+  ui::MakeCanvas(loseCanvas, 10);
   GameObject& lose = ui::StretchedChild(loseCanvas, "Lose Panel");
   // An interstitial, if one has loaded, when the run is over anyway.
   lose.AddComponent<ShowADS>();

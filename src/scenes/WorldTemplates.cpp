@@ -81,7 +81,7 @@ void BuildStationB(GameObject& root, const GameMaterials& m, const ItemKit& kit)
   kiosk.centre = {-8.5f, 0, -3.5f};
   kiosk.size = {6, 3.2f, 5};
   kiosk.doorX = 1.9f;
-  kiosk.backRoom = 1.9f;
+  kiosk.backRoom = 2.1f;
   kiosk.openingX = 1.9f;
   BuildShop(root, m, kit, kiosk);
   BoxPart(root, "Canopy", {13, 0.45f, 8}, {2.5f, 4.6f, 2.5f}, m.canopy, false);

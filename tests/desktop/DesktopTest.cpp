@@ -22,6 +22,8 @@
 #include "platform/Rendering.h"
 #include "platform/Sky.h"
 #include "platform/Ui.h"
+#include "platform/Walker.h"
+#include "scenes/CursorPanel.h"
 #include "support/TestSupport.h"
 
 namespace mm::desktop {
@@ -822,6 +824,102 @@ TEST_F(DesktopFixture, RightMouseButtonLooksAround) {
   EXPECT_FALSE(app.controls().mouseLook());
 }
 
+// On foot the mouse looks around, captured; it comes back for a panel that needs it, for
+// Escape and Tab, and in the car; a click beside the buttons captures it again.
+TEST_F(DesktopFixture, OnFootTheMouseLooksUntilAPanelOrThePlayerWantsThePointer) {
+  GameObject* body = nullptr;
+  GameObject* panel = nullptr;
+  Open([&](SceneBuild& b) {
+    Desert(b);
+    body = &b.CreateObject("Player");
+    body->AddComponent<platform::FirstPersonWalker>();
+    panel = &b.CreateObject("Lose Panel");
+    panel->AddComponent<CursorPanel>();
+    panel->SetActive(false);
+  });
+  auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+  auto key = [&](SDL_Scancode sc) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = sc;
+    push(e);
+    e.type = SDL_KEYUP;
+    push(e);
+  };
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.xrel = 10;
+  Frames(2);
+  EXPECT_TRUE(app.controls().onFoot());
+  EXPECT_TRUE(app.controls().mouseLook());
+  push(motion);
+  Frames(1);
+  EXPECT_NEAR(input->lookDelta().x, 1.5f, 1e-4f);
+  // A panel that wants the pointer (found within half a second) frees the mouse.
+  panel->SetActive(true);
+  Frames(31);
+  EXPECT_TRUE(app.controls().panelShown());
+  EXPECT_FALSE(app.controls().mouseLook());
+  push(motion);
+  Frames(1);
+  EXPECT_EQ(input->lookDelta(), Vector2(0, 0));
+  panel->SetActive(false);
+  Frames(1);
+  EXPECT_TRUE(app.controls().mouseLook());
+  // Escape lets it go; a click where there is no button takes it back.
+  key(SDL_SCANCODE_ESCAPE);
+  Frames(1);
+  EXPECT_FALSE(app.controls().mouseLook());
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.x = 20;
+  click.button.y = 20;
+  push(click);
+  click.type = SDL_MOUSEBUTTONUP;
+  push(click);
+  Frames(1);
+  EXPECT_TRUE(app.controls().mouseLook());
+  key(SDL_SCANCODE_TAB);
+  Frames(1);
+  EXPECT_FALSE(app.controls().mouseLook());
+  key(SDL_SCANCODE_TAB);
+  Frames(1);
+  EXPECT_TRUE(app.controls().mouseLook());
+  // In the car (the walker switched off) the pointer is free for the dashboard.
+  body->SetActive(false);
+  Frames(1);
+  EXPECT_FALSE(app.controls().onFoot());
+  EXPECT_FALSE(app.controls().mouseLook());
+  body->SetActive(true);
+  Frames(1);
+  EXPECT_TRUE(app.controls().mouseLook());
+}
+
+TEST_F(DesktopFixture, KeysForTheHandsTheSlotsAndThePanel) {
+  Open([](SceneBuild& b) { Desert(b); });
+  const struct {
+    SDL_Scancode key;
+    const char* button;
+  } keys[] = {{SDL_SCANCODE_G, "Drop"},        {SDL_SCANCODE_F, "Store"},
+              {SDL_SCANCODE_1, "Slot1"},       {SDL_SCANCODE_2, "Slot2"},
+              {SDL_SCANCODE_3, "Slot3"},       {SDL_SCANCODE_4, "Slot4"},
+              {SDL_SCANCODE_RETURN, "Submit"}, {SDL_SCANCODE_KP_ENTER, "Submit"}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.button);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = k.key;
+    SDL_PushEvent(&e);
+    Frames(1);
+    EXPECT_TRUE(input->GetButtonDown(k.button));
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+    Frames(1);
+    EXPECT_FALSE(input->GetButton(k.button));
+  }
+}
+
 struct QuitProbe : Component {
   int* quits = nullptr;
   // Engine, at quit: counts.
@@ -839,39 +937,6 @@ TEST_F(DesktopFixture, ClosingTheWindowQuitsThroughTheEngine) {
   EXPECT_FALSE(app.Frame(1.0f / 60));
   EXPECT_TRUE(engine->quitting());
   EXPECT_EQ(quits, 1);
-}
-
-// A menu or the pause screen keeps the pointer free: no mouse look while one shows, nor
-// while the game is paused.
-TEST_F(DesktopFixture, MouseLookStaysOffWhileAMenuShowsOrTheGameIsPaused) {
-  GameObject* menu = nullptr;
-  Open([&](SceneBuild& b) {
-    Desert(b);
-    menu = &b.CreateObject("Menu");
-    ui::MakeCanvas(*menu).freeCursor = true;
-    ui::AddPanel(*menu, Color(0, 0, 0, 0.5f));
-  });
-  auto tab = [] {
-    SDL_Event k{};
-    k.type = SDL_KEYDOWN;
-    k.key.keysym.scancode = SDL_SCANCODE_TAB;
-    SDL_PushEvent(&k);
-    k.type = SDL_KEYUP;
-    SDL_PushEvent(&k);
-  };
-  Frames(1);
-  tab();
-  Frames(1);
-  EXPECT_FALSE(app.controls().mouseLook());
-  menu->SetActive(false);
-  Frames(1);
-  tab();
-  Frames(1);
-  EXPECT_TRUE(app.controls().mouseLook());
-  engine->SetTimeScale(0);  // paused: looking lets go
-  Frames(1);
-  EXPECT_FALSE(app.controls().mouseLook());
-  engine->SetTimeScale(1);
 }
 
 class NoSoundCard : public DesktopFixture {

@@ -28,6 +28,7 @@
 #include "platform/Ui.h"
 #include "platform/Vehicle.h"
 #include "player/PlayerHealthSystems.h"
+#include "scenes/CursorPanel.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameSetup.h"
 #include "support/TestSupport.h"
@@ -99,7 +100,8 @@ TEST_F(FrontEndFlowTest, StartUpMenuNewGameDrivePauseMenuAndContinueWithTheStore
   // The advertising service reports ready within a second; the menu follows.
   ASSERT_TRUE(RunUntil([&] { return Scene() == scenes::kMenuScene; }, 6 * 60));
   ASSERT_NE(Menu(), nullptr);
-  EXPECT_FALSE(Menu()->buttonContinue->activeSelf());  // nothing stored yet
+  EXPECT_NE(Menu()->gameObject().GetComponent<CursorPanel>(), nullptr);  // the pointer is free
+  EXPECT_FALSE(Menu()->buttonContinue->activeSelf());                    // nothing stored yet
   EXPECT_EQ(engine->Find("Continue Button"), nullptr);
 
   ASSERT_TRUE(Click("New Game Button"));
@@ -202,6 +204,8 @@ TEST_F(FrontEndFlowTest, EscapeWorksThePauseButtonAndClosesTheSettingsPanel) {
   press();
   EXPECT_EQ(engine->timeScale(), 0.0f);
   ASSERT_NE(engine->Find("Pause Menu"), nullptr);
+  // The desktop frees the pointer for it.
+  EXPECT_NE(engine->Find("Pause Menu")->GetComponent<CursorPanel>(), nullptr);
   ASSERT_TRUE(Click("Pause Settings Button"));
   ASSERT_NE(engine->Find("Settings Panel"), nullptr);
   press();  // closes the settings, still paused
