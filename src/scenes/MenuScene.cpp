@@ -247,6 +247,10 @@ void BuildMenuScene(SceneBuild& b) {
   auto& back = keys.AddComponent<ButtonShortcut>();
   back.inputButton = "Pause";
   back.targets = {settings.back};
+  // Enter starts the game once the road is loaded.
+  auto& start = keys.AddComponent<ButtonShortcut>();
+  start.inputButton = "Submit";
+  start.targets = {&enter};
 }
 
 }  // namespace mm::scenes
