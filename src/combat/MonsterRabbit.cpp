@@ -1,20 +1,9 @@
 #include "combat/MonsterRabbit.h"
 
-#if __has_include("player/PlayerHealthSystems.h")
-#include "player/PlayerHealthSystems.h"
-#define MM_HAS_PLAYER_HEALTH 1
-#endif
-
 #include "engine/core/Engine.h"
+#include "player/PlayerHealthSystems.h"
 
 namespace mm {
-
-namespace {
-// Length 1e-5 or less gives the zero vector.
-Vector3 Normalised(Vector3 v) {
-  return v.normalized();
-}
-}  // namespace
 
 void MonsterRabbit::OnCreate() {
   rb_ = gameObject().GetComponent<platform::Rigidbody>();
@@ -133,7 +122,7 @@ void MonsterRabbit::ChangeState(State newState) {
   if (newState == State::Wander) {
     float x = engine().random().Range(-1.0f, 1.0f);
     float z = engine().random().Range(-1.0f, 1.0f);
-    wanderDirection_ = Normalised({x, 0, z});
+    wanderDirection_ = WanderDirectionFrom(x, z);
     stateTimer_ = wanderTime;
   } else if (newState == State::Idle) {
     stateTimer_ = idleTime;
@@ -147,10 +136,8 @@ void MonsterRabbit::PerformAttack() {
   if (!target) return;
   if (Vector3::Distance(transform().position(), target->transform().position()) > attackRange)
     return;
-#ifdef MM_HAS_PLAYER_HEALTH
   // The health on the collider's own object, not its parents.
   if (auto* health = target->GetComponent<PlayerHealthSystems>()) health->TakeDamage(attackDamage);
-#endif
 }
 
 void MonsterRabbit::PlayRoar() {
@@ -169,7 +156,7 @@ void MonsterRabbit::FixedUpdate() {
     speed = walkSpeed;
   } else if (currentState_ == State::Chase) {
     if (auto* target = player_.get())
-      dir = Normalised(target->transform().position() - transform().position());
+      dir = (target->transform().position() - transform().position()).normalized();
     else
       dir = wanderDirection_;
     speed = runSpeed;

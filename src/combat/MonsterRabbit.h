@@ -42,6 +42,10 @@ class MonsterRabbit : public Component {
   static constexpr float kRagdollDelay = 0.4f;
   static constexpr float kRemoveDelay = 5.0f;
 
+  // The walking direction of a Wander period from its two draws: (x, 0, z) scaled to length
+  // 1, or zero when that length is 1e-5 or less (the creature then stands for the period).
+  static Vector3 WanderDirectionFrom(float x, float z) { return Vector3{x, 0, z}.normalized(); }
+
   // The shotgun: `damage` less health and a roar, on a living creature only. Death comes at
   // the creature's next frame step.
   void TakeDamage(float damage);

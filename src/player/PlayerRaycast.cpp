@@ -247,7 +247,8 @@ void PlayerRaycast::Update() {
     currentCar.reset();
     return;
   }
-  // The canister's own targets: a fuel canister at the filler, an oil canister at the oil.
+  // The canister's own targets, the only way into the car for it: a fuel canister at the
+  // filler refuels, an oil canister at the bonnet refills the oil.
   if (target.CompareTag(kFuelTag) && held && held->GetComponent<CanisterFuel>()) {
     SetInteractText(Term("REFUEL"));
     BindUseButton(&PlayerRaycast::RefuelCar);
@@ -318,7 +319,7 @@ void PlayerRaycast::AttachToHand(GameObject& object) {
   takenObjectRigidbody = object.GetComponent<platform::Rigidbody>();
   if (auto* body = takenObjectRigidbody.get()) body->SetKinematic(true);
   // Keeps its world size under the anchor.
-  object.transform().SetParent(takePosition.get(), true);
+  object.transform().SetParent(&takePosition->transform(), true);
   object.transform().SetLocalPosition(Vector3::zero());
   object.transform().SetLocalRotation(Quaternion::identity());
   ClearInteractText();
@@ -329,10 +330,10 @@ void PlayerRaycast::AttachGunToHand(GameObject& gun, GunSystems* gunSystems) {
   currentGunSystems = gunSystems;
   takenObjectRigidbody = gun.GetComponent<platform::Rigidbody>();
   if (auto* body = takenObjectRigidbody.get()) body->SetKinematic(true);
-  Transform* anchor = shotgunPosition ? shotgunPosition.get() : takePosition.get();
+  Transform& anchor = (shotgunPosition ? *shotgunPosition : *takePosition).transform();
   // The gun keeps its local scale: its size follows the anchor's.
   const Vector3 scale = gun.transform().localScale();
-  gun.transform().SetParent(anchor, true);
+  gun.transform().SetParent(&anchor, true);
   gun.transform().SetLocalPosition(Vector3::zero());
   gun.transform().SetLocalRotation(Quaternion::identity());
   gun.transform().SetLocalScale(scale);
@@ -637,7 +638,7 @@ void PlayerRaycast::TakeItemOut(int count, const TemplateRef& prefab,
   PlayerInventory* inv = inventory.get();
   if (!inv || count < 1 || currentTakenObject || !prefab) return;
   // A new object from the template, under the anchor with the template's own scale.
-  GameObject& object = engine().Instantiate(*prefab, takePosition.get());
+  GameObject& object = engine().Instantiate(*prefab, &takePosition->transform());
   currentTakenObject = &object;
   object.transform().SetLocalPosition(Vector3::zero());
   object.transform().SetLocalRotation(Quaternion::identity());

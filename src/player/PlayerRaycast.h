@@ -7,6 +7,9 @@
 // store buttons show, from what the ray hits and what is in the hand. The hand holds at most
 // one object: nothing, a plain item, a consumable (water, bandages, canned food), a fuel or
 // oil canister, or the gun.
+//
+// The ray sees what is in the hand like anything else: keep the hand anchors off its line
+// (low and to the side of the view), or the held thing hides every target behind it.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -51,8 +54,8 @@ class PlayerRaycast : public Component {
   Ref<platform::Button> DropButton;             // must be set
   float raycastLength = 5;                      // metres
   unsigned raycastLayer = 0;                    // the layers the ray can hit; empty hits nothing
-  Ref<Transform> takePosition;                  // hand anchor for items and canisters; must be set
-  Ref<Transform> shotgunPosition;               // hand anchor for the gun; takePosition when unset
+  Ref<GameObject> takePosition;                 // hand anchor for items and canisters; must be set
+  Ref<GameObject> shotgunPosition;              // hand anchor for the gun; takePosition when unset
   Ref<platform::Camera> raycastCamera;          // must be set
   Ref<platform::Button> takeToInventoryButton;  // the store button; must be set
   Ref<PlayerInventory> inventory;               // optional

@@ -124,6 +124,29 @@ TEST_F(HandTest, ASecondTapBeforeTheNextFrameDoesNotPickUpAgain) {
   EXPECT_EQ(OneShots("pick_up"), 1);
 }
 
+TEST_F(HandTest, AnAimedThingGoneBeforeTheTapIsNotTouched) {
+  auto& tile = te->CreateObject("Chunk_1_0");
+  auto& bottle = ItemAhead(kWater);
+  bottle.transform().SetParent(&tile.transform());
+  auto& gun = Gun({0, test::kEyeHeight, 3});
+  Build();
+  ASSERT_EQ(Prompt(), "Water");
+  te->Destroy(&tile);  // the tile unloads between the decision and the tap
+  water->waterLevel = 10;
+  EXPECT_TRUE(Use());
+  pr->UseWater();
+  pr->AddToInventory();
+  EXPECT_FALSE(pr->currentTakenObject);
+  EXPECT_EQ(inv->GetWaterCount(), 0);
+  EXPECT_FLOAT_EQ(water->waterLevel, 10);
+  Frame();  // gone for good; the next decision sees the gun behind it
+  EXPECT_EQ(Prompt(), "Shotgun");
+  pr->UseWater();
+  EXPECT_FLOAT_EQ(water->waterLevel, 10);
+  ASSERT_TRUE(Use());
+  EXPECT_EQ(pr->currentGunSystems.get(), &gun);
+}
+
 TEST_F(HandTest, UsingAnItemFromTheHandAppliesItAndEmptiesTheHand) {
   struct Case {
     test::ItemKind kind;

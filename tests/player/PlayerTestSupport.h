@@ -160,8 +160,8 @@ class PlayerTest : public ::testing::Test {
     pr->useButton = useButton;
     pr->DropButton = dropButton;
     pr->raycastLayer = Layers::All & ~Layers::Bit(Layers::Player);
-    pr->takePosition = hand;
-    pr->shotgunPosition = gunHand;
+    pr->takePosition = &hand->gameObject();
+    pr->shotgunPosition = &gunHand->gameObject();
     pr->raycastCamera = cam;
     pr->takeToInventoryButton = storeButton;
     pr->inventory = inv;
