@@ -10,7 +10,8 @@ void ShowTimeNimbra::Update() {
   if (!label || !sky) return;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d:%02d", sky->hour(), sky->minute());
-  label->text = buf;
+  // The text changes once a game minute; the label is left alone in between.
+  if (label->text != buf) label->text = buf;
 }
 
 }  // namespace mm
