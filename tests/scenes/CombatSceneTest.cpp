@@ -14,6 +14,7 @@
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "scenes/CombatContent.h"
+#include "scenes/GameScenes.h"
 #include "scenes/GameSetup.h"
 #include "scenes/Materials.h"
 #include "scenes/WorldTemplates.h"
@@ -29,6 +30,7 @@ class CombatSceneTest : public ::testing::Test {
   void Start() {
     GameOptions opts;
     opts.dataDir = dir.path();
+    opts.scene = scenes::kGameScene;  // straight in, past the start-up card and the menu
     opts.seed = 7;
     opts.seeded = true;
     std::string error;
