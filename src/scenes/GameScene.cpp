@@ -202,6 +202,7 @@ void BuildGameScene(SceneBuild& b) {
     GameObject& keys = b.CreateObject("Keyboard Shortcuts");
     auto& use = keys.AddComponent<ButtonShortcut>();
     use.inputButton = "Use";
+    use.skipCovered = true;  // not through the lose panel or a menu
     use.targets = {g->dash.exitButton, g->dash.useButton};
     BuildGameFrontEnd(b);
   });
