@@ -14,6 +14,7 @@
 #include "platform/Rendering.h"
 #include "platform/Sky.h"
 #include "platform/Vehicle.h"
+#include "player/PlayerInventory.h"
 #include "scenes/ButtonShortcut.h"
 #include "scenes/CarTemplate.h"
 #include "scenes/CombatContent.h"
@@ -166,6 +167,21 @@ void WireCar(GameBuild& g) {
   radio.stationNameText = d.stationLabel;
 }
 
+// The inventory shows and hides the gun's buttons; the left mouse and R work them.
+void WireCombat(SceneBuild& b, GameBuild& g) {
+  if (PlayerInventory* inventory = g.playerScene.inventory) {
+    inventory->shootButton = &g.combat.hud.fireButton->gameObject();
+    inventory->reloadButton = &g.combat.hud.reloadButton->gameObject();
+  }
+  GameObject& keys = b.CreateObject("Gun Shortcuts");
+  auto& fire = keys.AddComponent<ButtonShortcut>();
+  fire.inputButton = "Fire";
+  fire.targets = {g.combat.hud.fireButton};
+  auto& reload = keys.AddComponent<ButtonShortcut>();
+  reload.inputButton = "Reload";
+  reload.targets = {g.combat.hud.reloadButton};
+}
+
 }  // namespace
 
 void BuildGameScene(SceneBuild& b) {
@@ -195,6 +211,7 @@ void BuildGameScene(SceneBuild& b) {
     WireCar(*g);
     g->playerScene = BuildPlayerScene(b, g->player, g->car, g->dash, g->templates, g->sky);
     g->combat = BuildCombat(b, g->player, g->dash, kGunStart, Quaternion::Euler(0, 70, 90));
+    WireCombat(b, *g);
     // E ("Use"): the exit button while driving, the use button on foot.
     GameObject& keys = b.CreateObject("Keyboard Shortcuts");
     auto& use = keys.AddComponent<ButtonShortcut>();

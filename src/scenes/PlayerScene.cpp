@@ -64,8 +64,8 @@ PlayerSceneRig BuildPlayerScene(SceneBuild& build, const PlayerRig& player, cons
   ray.useButton = dash.useButton;
   ray.DropButton = r.hud.dropButton;
   ray.raycastLayer = kInteractionLayers;
-  ray.takePosition = &player.takePosition->transform();
-  ray.shotgunPosition = &player.shotgunPosition->transform();
+  ray.takePosition = player.takePosition;
+  ray.shotgunPosition = player.shotgunPosition;
   ray.raycastCamera = player.camera->GetComponent<platform::Camera>();
   ray.takeToInventoryButton = r.hud.storeButton;
   ray.bedAnimationObject = r.hud.fade;
