@@ -14,7 +14,6 @@
 #include "platform/Rendering.h"
 #include "platform/Sky.h"
 #include "platform/Vehicle.h"
-#include "player/PlayerInventory.h"
 #include "scenes/ButtonShortcut.h"
 #include "scenes/CarTemplate.h"
 #include "scenes/CombatContent.h"
@@ -41,7 +40,7 @@ namespace {
 // metre clear of the 8 m asphalt. The player stands behind it on the driver's side, looking
 // down the road with the car in view. Both lie in the ground's cell (0, 0), whose block of
 // tiles is the first one laid.
-constexpr Vector3 kCarStart{1.5f, 0.6f, 3.6f};
+constexpr Vector3 kCarStart{2.3f, 0.6f, 6.0f};
 constexpr float kRoadFromCar = 5.4f;
 constexpr Vector3 kPlayerStart{0.3f, 0.15f, 0.3f};
 // The shotgun lies on the road's edge by the driver's door, in sight of the player's start.
@@ -167,19 +166,15 @@ void WireCar(GameBuild& g) {
   radio.stationNameText = d.stationLabel;
 }
 
-// The inventory shows and hides the gun's buttons; the left mouse and R work them.
-void WireCombat(SceneBuild& b, GameBuild& g) {
-  if (PlayerInventory* inventory = g.playerScene.inventory) {
-    inventory->shootButton = &g.combat.hud.fireButton->gameObject();
-    inventory->reloadButton = &g.combat.hud.reloadButton->gameObject();
-  }
+// The left mouse ("Fire") and R ("Reload") work the gun's buttons while they are shown.
+void AddGunShortcuts(SceneBuild& b, const CombatRig& combat) {
   GameObject& keys = b.CreateObject("Gun Shortcuts");
   auto& fire = keys.AddComponent<ButtonShortcut>();
   fire.inputButton = "Fire";
-  fire.targets = {g.combat.hud.fireButton};
+  fire.targets = {combat.hud.fireButton};
   auto& reload = keys.AddComponent<ButtonShortcut>();
   reload.inputButton = "Reload";
-  reload.targets = {g.combat.hud.reloadButton};
+  reload.targets = {combat.hud.reloadButton};
 }
 
 }  // namespace
@@ -211,7 +206,9 @@ void BuildGameScene(SceneBuild& b) {
     WireCar(*g);
     g->playerScene = BuildPlayerScene(b, g->player, g->car, g->dash, g->templates, g->sky);
     g->combat = BuildCombat(b, g->player, g->dash, kGunStart, Quaternion::Euler(0, 70, 90));
-    WireCombat(b, *g);
+    LinkGunButtons(g->playerScene, &g->combat.hud.fireButton->gameObject(),
+                   &g->combat.hud.reloadButton->gameObject());
+    AddGunShortcuts(b, g->combat);
     // E ("Use"): the exit button while driving, the use button on foot.
     GameObject& keys = b.CreateObject("Keyboard Shortcuts");
     auto& use = keys.AddComponent<ButtonShortcut>();

@@ -111,4 +111,9 @@ PlayerSceneRig BuildPlayerScene(SceneBuild& build, const PlayerRig& player, cons
   return r;
 }
 
+void LinkGunButtons(const PlayerSceneRig& player, GameObject* fire, GameObject* reload) {
+  player.inventory->shootButton = fire;
+  player.inventory->reloadButton = reload;
+}
+
 }  // namespace mm::scenes

@@ -43,4 +43,7 @@ PlayerSceneRig BuildPlayerScene(SceneBuild& build, const PlayerRig& player, cons
                                 const Dashboard& dash, const WorldTemplates& templates,
                                 platform::SkyCore* sky);
 
+// The gun's fire and reload buttons, which the inventory shows and hides with the gun.
+void LinkGunButtons(const PlayerSceneRig& player, GameObject* fire, GameObject* reload);
+
 }  // namespace mm::scenes

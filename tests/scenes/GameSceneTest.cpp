@@ -169,7 +169,7 @@ TEST_F(GameSceneTest, ThePlayerBeginsOnFootBesideTheCarParkedOnTheShoulder) {
   EXPECT_GT(fromRoad, road->roadWidth * 0.5f + 0.88f);
   EXPECT_LT(fromRoad, road->roadWidth * 0.5f + 2.5f);
   const Vector3 body = car->playerObject->transform().position();
-  EXPECT_LT(Vector3::HorizontalDistance(body, CarPosition()), 5.0f);
+  EXPECT_LT(Vector3::HorizontalDistance(body, CarPosition()), 7.0f);
   Vector3 toCar = CarPosition() - body;
   EXPECT_GT(Vector3::Dot(Vector3{toCar.x, 0, toCar.z}.normalized(),
                          car->playerObject->transform().forward()),

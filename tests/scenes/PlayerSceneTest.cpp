@@ -8,6 +8,7 @@
 
 #include "car/CarEnterExit.h"
 #include "car/OilSystems.h"
+#include "combat/GunSystems.h"
 #include "combat/MonsterRabbit.h"
 #include "engine/core/Engine.h"
 #include "engine/services/input/InputService.h"
@@ -32,6 +33,8 @@
 #include "scenes/ItemTemplates.h"
 #include "scenes/StationShop.h"
 #include "support/TestSupport.h"
+#include "world/GasStationSpawner.h"
+#include "world/RoadGenerator.h"
 
 namespace mm {
 namespace {
@@ -112,6 +115,11 @@ class PlayerSceneTest : public ::testing::Test {
     Run(1);
     return false;
   }
+  // A step in front of the shelf an item stands on.
+  static Vector3 InFrontOf(const GameObject& item) {
+    const Transform& shelf = item.parentObject()->transform();
+    return item.transform().position() + shelf.forward() * 1.0f;
+  }
   std::string Prompt() const { return hands->interactText ? hands->interactText->text : ""; }
   bool Shown(const Ref<platform::Button>& b) const {
     return b && b->gameObject().activeInHierarchy();
@@ -143,22 +151,35 @@ struct Station {
   Vector3 doorMid, out;  // the doorway's middle at ground level; out of the shop
 };
 
-Station NearestStation(Engine& e, Vector3 from) {
+Station StationOf(GameObject& root) {
   Station s;
-  float best = 1e9f;
-  for (auto* d : e.FindObjectsOfType<DoorSound>()) {
-    float dist = Vector3::Distance(d->transform().position(), from);
-    if (dist > best) continue;
-    best = dist;
-    s.hinge = &d->gameObject();
-  }
+  s.root = &root;
+  for (auto* d : root.GetComponentsInChildren<DoorSound>()) s.hinge = &d->gameObject();
   if (!s.hinge) return s;
-  for (GameObject* o = s.hinge; o; o = o->parentObject())
-    if (o->name == "GasStation") s.root = o;
   Transform& h = s.hinge->transform();
   s.out = h.forward();
   s.doorMid = h.position() + h.right() * (scenes::kDoorWidth * 0.5f);
   return s;
+}
+
+// One of the scene's own station templates, placed as the spawner places them: 15 m to the
+// left of the road, facing it, on the start tile, with the props cleared round it. (Where
+// the spawner puts its stations depends on the random draws of the whole world.)
+Station PlaceStation(Engine& e, size_t which) {
+  auto* spawner = e.FindFirstObjectOfType<GasStationSpawner>();
+  auto* road = e.FindFirstObjectOfType<RoadGenerator>();
+  GameObject* tile = e.Find("StartPlane");
+  if (!spawner || !road || !tile || which >= spawner->gasStationPrefabs.size()) return {};
+  const Vector3 marker = road->GetRoadMarkers()[1];  // beside the start
+  const Vector3 at{marker.x - 15, 0, marker.z + 30};
+  GameObject& st = e.Instantiate(*spawner->gasStationPrefabs[which], at,
+                                 Quaternion::Euler(0, 90, 0), &tile->transform());
+  st.name = "GasStation";
+  for (auto* c : e.Get<platform::Physics>()->OverlapSphere(at, 22))
+    if (c->gameObject().name.rfind("Cactus_", 0) == 0 ||
+        c->gameObject().name.rfind("Cliff_", 0) == 0)
+      e.Destroy(&c->gameObject());
+  return StationOf(st);
 }
 
 template <class T>
@@ -215,11 +236,56 @@ TEST_F(PlayerSceneTest, SurvivalSitsWhereTheOtherPartsLookForIt) {
   EXPECT_NEAR(water->waterBar->fillAmount, 0.49f, 0.001f);
 }
 
-TEST_F(PlayerSceneTest, ItemsCanistersAndShellsLieWhereTheRayLooks) {
+// The shotgun lying by the car: into the hand, into the inventory and out again, its fire
+// and reload buttons following it, its ammunition kept.
+TEST_F(PlayerSceneTest, TheShotgunGoesIntoTheGunSlotAndComesBack) {
+  Start();
+  Seconds(1);
+  auto* gun = engine->FindFirstObjectOfType<GunSystems>();
+  ASSERT_NE(gun, nullptr);
+  ASSERT_TRUE(inventory->shootButton);
+  ASSERT_TRUE(inventory->reloadButton);
+  EXPECT_FALSE(inventory->shootButton->activeInHierarchy());
+  ASSERT_TRUE(WalkTo(gun->transform().position(), 1.3f));
+  AimAt(gun->gameObject());
+  ASSERT_EQ(Prompt(), "Shotgun");
+  Use();
+  ASSERT_EQ(hands->currentGunSystems.get(), gun);
+  EXPECT_TRUE(inventory->shootButton->activeInHierarchy());
+  EXPECT_TRUE(inventory->reloadButton->activeInHierarchy());
+  const int magazine = gun->currentAmmo(), reserve = gun->totalAmmo();
+  input->SetButton("Store", true);  // F
+  Run(1);
+  input->SetButton("Store", false);
+  Run(1);
+  EXPECT_FALSE(hands->currentTakenObject);
+  EXPECT_FALSE(gun->gameObject().activeSelf());
+  EXPECT_FALSE(inventory->shootButton->activeInHierarchy());
+  ASSERT_TRUE(Shown(inventory->gunButton));
+  EXPECT_EQ(inventory->gunButtonText->text, "1");
+  input->SetButton("Slot4", true);  // 4
+  Run(1);
+  input->SetButton("Slot4", false);
+  Run(1);
+  ASSERT_EQ(hands->currentGunSystems.get(), gun);
+  EXPECT_TRUE(gun->gameObject().activeInHierarchy());
+  EXPECT_TRUE(inventory->shootButton->activeInHierarchy());
+  EXPECT_FALSE(Shown(inventory->gunButton));
+  EXPECT_EQ(gun->currentAmmo(), magazine);
+  EXPECT_EQ(gun->totalAmmo(), reserve);
+}
+
+// Each test with each of the two station templates.
+class StationTest : public PlayerSceneTest, public ::testing::WithParamInterface<size_t> {};
+INSTANTIATE_TEST_SUITE_P(BothStations, StationTest, ::testing::Values(0u, 1u));
+
+TEST_P(StationTest, ItemsCanistersAndShellsLieWhereTheRayLooks) {
   Start();
   Run(30);
-  Station st = NearestStation(engine.engine, body->transform().position());
+  Station st = PlaceStation(engine.engine, GetParam());
   ASSERT_NE(st.root, nullptr);
+  ASSERT_NE(st.hinge, nullptr);
+  Seconds(1);  // its stock settles on the shelves
   int water = 0, bandages = 0, cans = 0, fuel = 0, oil = 0, shells = 0;
   for (auto* c : st.root->GetComponentsInChildren<platform::Collider>()) {
     GameObject& o = c->gameObject();
@@ -312,11 +378,13 @@ TEST_F(PlayerSceneTest, ThirstInTheCarShowsTheLosePanelThere) {
   EXPECT_TRUE(health->panelLose->activeInHierarchy());
 }
 
-TEST_F(PlayerSceneTest, TheBedFadesToBlackMovesTheClockAndFillsStamina) {
+TEST_P(StationTest, TheBedFadesToBlackMovesTheClockAndFillsStamina) {
   Start();
   Run(30);
-  Station st = NearestStation(engine.engine, body->transform().position());
+  Station st = PlaceStation(engine.engine, GetParam());
   ASSERT_NE(st.root, nullptr);
+  ASSERT_NE(st.hinge, nullptr);
+  Seconds(1);  // its stock settles on the shelves
   GameObject* bed = nullptr;
   for (auto* c : st.root->GetComponentsInChildren<platform::Collider>())
     if (c->gameObject().CompareTag("Bed")) bed = &c->gameObject();
@@ -347,11 +415,13 @@ TEST_F(PlayerSceneTest, TheBedFadesToBlackMovesTheClockAndFillsStamina) {
 }
 
 // The loop a new player plays, through the on-screen buttons.
-TEST_F(PlayerSceneTest, IntoTheShopToTheCarAndAway) {
+TEST_P(StationTest, IntoTheShopToTheCarAndAway) {
   Start();
   Run(30);
-  Station st = NearestStation(engine.engine, body->transform().position());
+  Station st = PlaceStation(engine.engine, GetParam());
   ASSERT_NE(st.root, nullptr);
+  ASSERT_NE(st.hinge, nullptr);
+  Seconds(1);  // its stock settles on the shelves
   auto* doorTween = st.hinge->GetComponent<platform::TweenAnimation>();
   auto* doorSound = st.hinge->GetComponent<DoorSound>();
   GameObject* door = nullptr;
@@ -383,7 +453,7 @@ TEST_F(PlayerSceneTest, IntoTheShopToTheCarAndAway) {
   Seconds(1.2f);
   EXPECT_FALSE(doorTween->IsPlaying());
   EXPECT_TRUE(doorSound->isDoorOpen());  // one sound for the one movement
-  ASSERT_TRUE(WalkTo(st.doorMid - st.out * 1.6f)) << "walks in through the open door";
+  ASSERT_TRUE(WalkTo(st.doorMid - st.out * 2.0f)) << "walks in through the open door, past it";
 
   // Water from the shelf, drunk.
   auto* water = engine->FindFirstObjectOfType<PlayerWaterSystems>();
@@ -391,6 +461,7 @@ TEST_F(PlayerSceneTest, IntoTheShopToTheCarAndAway) {
   GameObject* bottle = NearestWith<TakeObject>(*st.root, body->transform().position(),
                                                [](const TakeObject& t) { return t.isWater; });
   ASSERT_NE(bottle, nullptr);
+  ASSERT_TRUE(WalkTo(InFrontOf(*bottle))) << "to the shelf";
   AimAt(*bottle);
   ASSERT_EQ(Prompt(), "Water");
   EXPECT_TRUE(Shown(hands->takeToInventoryButton));
@@ -407,6 +478,7 @@ TEST_F(PlayerSceneTest, IntoTheShopToTheCarAndAway) {
   GameObject* roll = NearestWith<TakeObject>(*st.root, body->transform().position(),
                                              [](const TakeObject& t) { return t.isBandageRoll; });
   ASSERT_NE(roll, nullptr);
+  ASSERT_TRUE(WalkTo(InFrontOf(*roll))) << "to the other shelf";
   Ref<GameObject> rollRef(roll);
   AimAt(*roll);
   ASSERT_EQ(Prompt(), "Bandages");
@@ -432,7 +504,8 @@ TEST_F(PlayerSceneTest, IntoTheShopToTheCarAndAway) {
   EXPECT_EQ(inventory->bandageCount, 1);
 
   // Out to the pumps for a fuel canister.
-  ASSERT_TRUE(WalkTo(st.doorMid + st.out * 2));
+  ASSERT_TRUE(WalkTo(st.doorMid - st.out * 1.5f)) << "back to the door";
+  ASSERT_TRUE(WalkTo(st.doorMid + st.out * 2)) << "out of the shop";
   GameObject* can = NearestWith<CanisterFuel>(*st.root, body->transform().position(),
                                               [](const CanisterFuel&) { return true; });
   ASSERT_NE(can, nullptr);
