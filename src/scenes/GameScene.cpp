@@ -18,6 +18,7 @@
 #include "scenes/CarTemplate.h"
 #include "scenes/CombatContent.h"
 #include "scenes/Dashboard.h"
+#include "scenes/GameFrontEnd.h"
 #include "scenes/GameScenes.h"
 #include "scenes/Materials.h"
 #include "scenes/PlayerBody.h"
@@ -214,6 +215,7 @@ void BuildGameScene(SceneBuild& b) {
     auto& use = keys.AddComponent<ButtonShortcut>();
     use.inputButton = "Use";
     use.targets = {g->dash.exitButton, g->dash.useButton};
+    BuildGameFrontEnd(b);
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/services/ui/UiBuild.h"
+#include "frontend/ShowADS.h"
 #include "platform/Tween.h"
 #include "scenes/CursorPanel.h"
 
@@ -111,6 +112,8 @@ PlayerHud BuildPlayerHud(SceneBuild& build, const Dashboard& dash) {
   loseCanvas.layer = Layers::UI;
   ui::MakeCanvas(loseCanvas, 10);
   GameObject& lose = ui::StretchedChild(loseCanvas, "Lose Panel");
+  // An interstitial, if one has loaded, when the run is over anyway.
+  lose.AddComponent<ShowADS>();
   ui::AddPanel(lose, {0.12f, 0.02f, 0.02f, 0.82f});
   lose.AddComponent<CursorPanel>();
   ui::AddLabel(ui::Child(lose, "Title", {0.5f, 0.5f}, {0, 90}, {900, 80}), "YOU DID NOT MAKE IT",

@@ -20,9 +20,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mm-headless: %s\n", error.c_str());
     return 1;
   }
-  for (int i = 0; i < opts.frames && !engine.quitting(); ++i) engine.Tick(opts.frameTime);
+  int ran = 0;
+  // A Quit button ends the run through the engine, as the frame limit does.
+  for (; ran < opts.frames && !engine.quitting(); ++ran) engine.Tick(opts.frameTime);
+  const std::string scene = engine.scenes().activeScene().name();
   engine.Quit();
-  std::printf("mm-headless: ran %d frames of scene \"%s\"\n", opts.frames,
-              engine.scenes().activeScene().name().c_str());
+  std::printf("mm-headless: ran %d frames of scene \"%s\"\n", ran, scene.c_str());
   return 0;
 }

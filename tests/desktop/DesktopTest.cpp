@@ -17,6 +17,7 @@
 #include "engine/services/rendering/Primitives.h"
 #include "engine/services/rendering/RenderingService.h"
 #include "engine/services/sky/SkyService.h"
+#include "engine/services/ui/UiBuild.h"
 #include "engine/services/ui/UiService.h"
 #include "platform/Rendering.h"
 #include "platform/Sky.h"
@@ -474,6 +475,34 @@ TEST_F(DesktopFixture, VignetteAndColourGradingFollowTheProfile) {
   EXPECT_GT(g.r, g.g + 0.15f);  // the filter tints red after the grey-out
 }
 
+// The high-quality volume adds its effects over the scene's look instead of replacing it.
+TEST_F(DesktopFixture, VolumesStackEachEffectFromTheHighestPriorityVolumeThatHasIt) {
+  std::shared_ptr<platform::Profile> look, extra;
+  Open([&](SceneBuild& b) {
+    GameObject& cam = b.CreateObject("Camera");
+    auto& c = cam.AddComponent<Camera>();
+    c.clearFlags = Camera::Clear::SolidColor;
+    c.backgroundColor = Color(0.6f, 0.6f, 0.6f, 1);
+    look = std::make_shared<platform::Profile>("Look");
+    look->Add("ColorGrading").SetColor("colorFilter", Color(1, 0.4f, 0.4f, 1));
+    b.CreateObject("Look Volume").AddComponent<platform::Volume>().profile = look;
+    extra = std::make_shared<platform::Profile>("Extra");
+    extra->Add("Vignette").SetFloat("intensity", 0.6f);
+    auto& v = b.CreateObject("Extra Volume").AddComponent<platform::Volume>();
+    v.profile = extra;
+    v.priority = 1;
+  });
+  extra->SetAllActive(false);
+  Picture lookOnly = Frames(1);
+  extra->SetAllActive(true);
+  Picture both = Frames(1);
+  Color centre = lookOnly.At(kW / 2, kH / 2);
+  EXPECT_GT(centre.r, centre.g + 0.15f);  // the look's tint, under an idle higher volume
+  Color c2 = both.At(kW / 2, kH / 2);
+  EXPECT_GT(c2.r, c2.g + 0.15f);             // still tinted
+  EXPECT_LT(both.At(2, 2).r, c2.r - 0.15f);  // and vignetted
+}
+
 TEST_F(DesktopFixture, TonemappingBendsBrightColoursAndKeepsTheRest) {
   std::shared_ptr<platform::Profile> profile;
   MeshRenderer* wall = nullptr;
@@ -889,6 +918,25 @@ TEST_F(DesktopFixture, KeysForTheHandsTheSlotsAndThePanel) {
     Frames(1);
     EXPECT_FALSE(input->GetButton(k.button));
   }
+}
+
+struct QuitProbe : Component {
+  int* quits = nullptr;
+  // Engine, at quit: counts.
+  void OnApplicationQuit() override { ++*quits; }
+};
+
+// Closing the window goes the Quit button's way: through the engine's quit hooks.
+TEST_F(DesktopFixture, ClosingTheWindowQuitsThroughTheEngine) {
+  int quits = 0;
+  Open([&](SceneBuild& b) { b.CreateObject("Probe").AddComponent<QuitProbe>().quits = &quits; });
+  EXPECT_TRUE(app.Frame(1.0f / 60));
+  SDL_Event close{};
+  close.type = SDL_QUIT;
+  SDL_PushEvent(&close);
+  EXPECT_FALSE(app.Frame(1.0f / 60));
+  EXPECT_TRUE(engine->quitting());
+  EXPECT_EQ(quits, 1);
 }
 
 class NoSoundCard : public DesktopFixture {

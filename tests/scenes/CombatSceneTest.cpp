@@ -21,6 +21,7 @@
 #include "player/PlayerInventory.h"
 #include "player/PlayerRaycast.h"
 #include "scenes/CombatContent.h"
+#include "scenes/GameScenes.h"
 #include "scenes/GameSetup.h"
 #include "scenes/Materials.h"
 #include "scenes/WorldTemplates.h"
@@ -36,6 +37,7 @@ class CombatSceneTest : public ::testing::Test {
   void Start() {
     GameOptions opts;
     opts.dataDir = dir.path();
+    opts.scene = scenes::kGameScene;  // straight in, past the start-up card and the menu
     opts.seed = 7;
     opts.seeded = true;
     std::string error;

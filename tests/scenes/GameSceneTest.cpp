@@ -62,6 +62,7 @@ class GameSceneTest : public ::testing::Test {
     if (before) before(engine.engine);
     GameOptions opts;
     opts.dataDir = dir.path();
+    opts.scene = scenes::kGameScene;  // straight in, past the start-up card and the menu
     opts.seed = 7;
     opts.seeded = true;
     std::string error;
@@ -102,7 +103,7 @@ class GameSceneTest : public ::testing::Test {
 
 TEST_F(GameSceneTest, EveryServiceIsInstalledAndTheGameOpensOnTheRoad) {
   Start();
-  EXPECT_EQ(engine->scenes().buildOrder().front(), scenes::kGameScene);
+  EXPECT_EQ(engine->scenes().buildOrder().front(), scenes::kStartUpScene);
   EXPECT_EQ(engine->scenes().activeScene().name(), scenes::kGameScene);
   EXPECT_NE(engine->Get<platform::Store>(), nullptr);
   EXPECT_NE(engine->Get<platform::Physics>(), nullptr);

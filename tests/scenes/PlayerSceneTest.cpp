@@ -55,6 +55,7 @@ class PlayerSceneTest : public ::testing::Test {
   void Start() {
     GameOptions opts;
     opts.dataDir = dir.path();
+    opts.scene = scenes::kGameScene;  // straight in, past the start-up card and the menu
     opts.seed = 7;
     opts.seeded = true;
     std::string error;
