@@ -73,6 +73,12 @@ class PlayerSceneTest : public ::testing::Test {
     ASSERT_NE(inventory, nullptr);
     ui = engine->Get<platform::Ui>();
     input = engine->Get<InputService>();
+    // These tests are about the hands, not the fight: the creatures that prowl behind the
+    // stations and on the sand are taken away.
+    Run(1);
+    for (auto* rabbit : engine->FindObjectsOfType<MonsterRabbit>(true))
+      engine->Destroy(&rabbit->gameObject());
+    Run(1);
   }
   void Run(int frames) { engine->RunFrames(frames, kDt); }
   void Seconds(float s) { Run(static_cast<int>(std::ceil(s / kDt))); }
@@ -127,7 +133,8 @@ class PlayerSceneTest : public ::testing::Test {
   }
 
   test::TempDir dir;
-  test::TestEngine engine{2024};
+  // A world with a gas station within a short walk of the start.
+  test::TestEngine engine{3019};
   CarEnterExit* car = nullptr;
   platform::VehicleController* vc = nullptr;
   GameObject* body = nullptr;
