@@ -131,7 +131,7 @@ void BuildGameFrontEnd(SceneBuild& b) {
   // Escape: closes the settings panel when it is open, else works the pause button.
   GameObject& keys = b.CreateObject("Pause Shortcut");
   auto& esc = keys.AddComponent<ButtonShortcut>();
-  esc.inputButton = "Pause";
+  esc.inputButton = platform::Buttons::Pause;
   esc.targets = {settings.back, &pauseButton};
 }
 

@@ -171,10 +171,10 @@ void WireCar(GameBuild& g) {
 void AddGunShortcuts(SceneBuild& b, const CombatRig& combat) {
   GameObject& keys = b.CreateObject("Gun Shortcuts");
   auto& fire = keys.AddComponent<ButtonShortcut>();
-  fire.inputButton = "Fire";
+  fire.inputButton = platform::Buttons::Fire;
   fire.targets = {combat.hud.fireButton};
   auto& reload = keys.AddComponent<ButtonShortcut>();
-  reload.inputButton = "Reload";
+  reload.inputButton = platform::Buttons::Reload;
   reload.targets = {combat.hud.reloadButton};
 }
 
@@ -213,7 +213,7 @@ void BuildGameScene(SceneBuild& b) {
     // E ("Use"): the exit button while driving, the use button on foot.
     GameObject& keys = b.CreateObject("Keyboard Shortcuts");
     auto& use = keys.AddComponent<ButtonShortcut>();
-    use.inputButton = "Use";
+    use.inputButton = platform::Buttons::Use;
     use.skipCovered = true;  // not through the lose panel or a menu
     use.targets = {g->dash.exitButton, g->dash.useButton};
     BuildGameFrontEnd(b);

@@ -245,11 +245,11 @@ void BuildMenuScene(SceneBuild& b) {
   // Escape closes the settings panel.
   GameObject& keys = b.CreateObject("Keyboard Shortcuts");
   auto& back = keys.AddComponent<ButtonShortcut>();
-  back.inputButton = "Pause";
+  back.inputButton = platform::Buttons::Pause;
   back.targets = {settings.back};
   // Enter starts the game once the road is loaded.
   auto& start = keys.AddComponent<ButtonShortcut>();
-  start.inputButton = "Submit";
+  start.inputButton = platform::Buttons::Submit;
   start.targets = {&enter};
 }
 
