@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -73,6 +74,36 @@ double Percentile(std::vector<double> v, double q) {
   const size_t k = std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())));
   std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
   return v[k];
+}
+
+// The point `ahead` metres on along the road from where `p` is level with it, on the
+// segments after marker `nearest` (or the one before it, while the car has not reached it).
+Vector3 LookAhead(const std::deque<Vector3>& m, size_t nearest, Vector3 p, float ahead) {
+  size_t i = nearest > 0 ? nearest - 1 : 0;
+  // Start on the segment the car is level with.
+  for (size_t k = i; k + 1 < m.size() && k <= nearest; ++k) {
+    const Vector3 a = m[k], b = m[k + 1];
+    const Vector3 ab{b.x - a.x, 0, b.z - a.z}, ap{p.x - a.x, 0, p.z - a.z};
+    const float t = Vector3::Dot(ap, ab) / std::max(1e-6f, Vector3::Dot(ab, ab));
+    if (t <= 1) {
+      i = k;
+      break;
+    }
+    i = k + 1;
+  }
+  if (i + 1 >= m.size()) return m.back();
+  const Vector3 a = m[i], b = m[i + 1];
+  const Vector3 ab{b.x - a.x, 0, b.z - a.z}, ap{p.x - a.x, 0, p.z - a.z};
+  float along =
+      std::clamp(Vector3::Dot(ap, ab) / std::max(1e-6f, ab.magnitude()), 0.0f, ab.magnitude()) +
+      ahead;
+  for (size_t k = i; k + 1 < m.size(); ++k) {
+    const Vector3 s{m[k + 1].x - m[k].x, 0, m[k + 1].z - m[k].z};
+    const float len = s.magnitude();
+    if (along <= len) return m[k] + s * (along / std::max(1e-6f, len));
+    along -= len;
+  }
+  return m.back();
 }
 
 // Names of what stands around the car (for the blocked report): props and stations.
@@ -158,8 +189,7 @@ void BM_Drive(benchmark::State& state) {
       for (size_t k = from; k < upto; ++k)
         if (Vector3::HorizontalDistance(m[k], p) < Vector3::HorizontalDistance(m[nearest], p))
           nearest = k;
-      const size_t target = std::min(nearest + 1, m.size() - 1);
-      Vector3 to = m[target] - p;
+      Vector3 to = LookAhead(m, nearest, p, 14) - p;
       to = Vector3{to.x, 0, to.z}.normalized();
       input->SetAxis(platform::Axes::Steer, std::clamp(3 * (f.z * to.x - f.x * to.z), -1.0f, 1.0f));
       input->SetAxis(platform::Axes::Throttle, vc->speed() < kCruiseKmh ? 1.0f : 0.0f);
