@@ -402,6 +402,19 @@ void PhysicsWorld::BuildShape(Collider::Impl& c) {
       c.meshVersion = m ? m->version : 0;
       c.vertices.clear();
       c.indices.clear();
+      c.meshInterface.reset();
+      c.meshTree.reset();
+      c.meshScale = btVector3(1, 1, 1);
+      const btVector3 k = ToBt(s);
+      if (m && shareMeshTrees_ && ScaleWrapsTree(k)) {
+        // Tiles are copies of a few meshes: one tree per mesh, scaled per collider.
+        c.meshTree = meshTrees_.Get(mc.mesh());
+        if (c.meshTree->tree) {
+          c.meshScale = k;
+          shape = std::make_unique<btScaledBvhTriangleMeshShape>(c.meshTree->tree.get(), k);
+        }
+        break;
+      }
       if (m) {
         c.vertices.reserve(m->vertices.size() * 3);
         for (const Vector3& v : m->vertices) {
@@ -418,7 +431,6 @@ void PhysicsWorld::BuildShape(Collider::Impl& c) {
           c.indices.push_back(static_cast<int>(d));
         }
       }
-      c.meshInterface.reset();
       if (!c.indices.empty()) {
         c.meshInterface = std::make_unique<btTriangleIndexVertexArray>(
             static_cast<int>(c.indices.size() / 3), c.indices.data(),
