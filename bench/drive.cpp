@@ -7,10 +7,11 @@
 // car is put back on the road a little further on (the frames after that are left out).
 //
 // Figures per run: whole engine frames (Engine::Tick), median, p99 and worst; frames over
-// 4 ms per km; resident memory growth per km after the first kilometre; and, at the end, the
-// objects in the scene, the live colliders and the road's sections. The car's drawn position
-// is checked for even motion: a frame counts as uneven when the second difference of the
-// drawn position exceeds a quarter of one fixed step's travel.
+// 4 ms per km (by the wall clock, and by this thread's processor time: "cpu..."); resident memory
+// growth per km after the first kilometre; and, at the end, the objects in the scene, the live
+// colliders and the road's sections. The car's drawn position is checked for even motion: a frame
+// counts as uneven when the second difference of the drawn position exceeds a quarter of one fixed
+// step's travel.
 //
 //   bench_drive --benchmark_filter=Drive/10     (10 km; Drive/100 for the long drive)
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -67,6 +69,14 @@ struct DataDir {
 // Where the game draws the car: its transform, or the drawn pose once the renderer is given one.
 Vector3 DrawnPosition(const Transform& t) {
   return t.position();
+}
+
+// This thread's processor time: on a shared machine the wall clock also counts the time
+// other programs held the processor.
+double ThreadCpuMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
 }
 
 double Percentile(std::vector<double> v, double q) {
@@ -160,7 +170,7 @@ void BM_Drive(benchmark::State& state) {
     auto* road = engine.FindFirstObjectOfType<RoadGenerator>();
     Transform& body = car->transform();
 
-    std::vector<double> frames;
+    std::vector<double> frames, cpuFrames;
     frames.reserve(static_cast<size_t>(wantedKm * 36 * 60 + 1000));
     double km = 0, nextTopUp = 0;
     long startKiB = 0;
@@ -200,7 +210,9 @@ void BM_Drive(benchmark::State& state) {
       }
 
       const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = ThreadCpuMs();
       engine.Tick(kFrame);
+      const double cpu = ThreadCpuMs() - c0;
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 
@@ -210,6 +222,7 @@ void BM_Drive(benchmark::State& state) {
         --skip;
       } else {
         frames.push_back(ms);
+        cpuFrames.push_back(cpu);
         const Vector3 drawn = DrawnPosition(body);
         const Vector3 step = drawn - last;
         // Only while cruising: one fixed step's travel at the car's speed.
@@ -258,6 +271,13 @@ void BM_Drive(benchmark::State& state) {
     const double measuredKm = std::max(1e-9, km);
     long over4 = 0;
     for (double ms : frames) over4 += ms > 4 ? 1 : 0;
+    long cpuOver4 = 0;
+    for (double ms : cpuFrames) cpuOver4 += ms > 4 ? 1 : 0;
+    state.counters["cpuMedianMs"] = Percentile(cpuFrames, 0.5);
+    state.counters["cpuP99Ms"] = Percentile(cpuFrames, 0.99);
+    state.counters["cpuWorstMs"] =
+        cpuFrames.empty() ? 0 : *std::max_element(cpuFrames.begin(), cpuFrames.end());
+    state.counters["cpuOver4msPerKm"] = static_cast<double>(cpuOver4) / measuredKm;
     state.counters["km"] = km;
     state.counters["medianMs"] = Percentile(frames, 0.5);
     state.counters["p99Ms"] = Percentile(frames, 0.99);
