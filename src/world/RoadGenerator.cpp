@@ -42,6 +42,8 @@ void RoadGenerator::Update() {
   ExtendOrActivateRoadForward(P);
   ExtendOrActivateRoadBackward(P);
   DeactivateDistantRoad(P);
+  // Road far beyond sight and reach leaves the scene until the tracked object comes back.
+  mainRoad->KeepNear(P, kKeepRoadDistance);
 }
 
 void RoadGenerator::OnDestroy() {
