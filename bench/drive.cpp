@@ -15,6 +15,7 @@
 //
 //   bench_drive --benchmark_filter=Drive/10     (10 km; Drive/100 for the long drive)
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -51,6 +52,12 @@ long ResidentKiB() {
     std::fclose(f);
   }
   return resident * 4;
+}
+
+// Bytes the program holds on the heap (resident memory also counts what the allocator keeps
+// for later).
+long HeapKiB() {
+  return static_cast<long>(::mallinfo2().uordblks / 1024);
 }
 
 // A fresh folder for the game's stored values, removed afterwards.
@@ -236,8 +243,8 @@ void BM_Drive(benchmark::State& state) {
       }
       last = DrawnPosition(body);
       if (std::getenv("MM_DRIVE_DEBUG") && engine.time().frameCount % 3000 == 0)
-        std::fprintf(stderr, "%.2f km: nearest %zu of %zu, %.1f m off, %.0f km/h\n", km, nearest,
-                     m.size(), Vector3::HorizontalDistance(m[nearest], now), vc->speed());
+        std::fprintf(stderr, "%.2f km: nearest %zu of %zu, %.1f m off, %.0f km/h, %ld KiB, %ld KiB in use, %zu objects\n", km, nearest,
+                     m.size(), Vector3::HorizontalDistance(m[nearest], now), vc->speed(), ResidentKiB(), HeapKiB(), engine.objectCount());
       if (startKiB == 0 && km >= 1) {
         startKiB = ResidentKiB();
         startKm = km;
