@@ -33,6 +33,7 @@
 #include "car/OilSystems.h"
 #include "engine/core/Engine.h"
 #include "engine/services/input/InputService.h"
+#include "platform/DrawnPose.h"
 #include "platform/Physics.h"
 #include "platform/RoadMesh.h"
 #include "platform/Vehicle.h"
@@ -73,9 +74,9 @@ struct DataDir {
   std::string path;
 };
 
-// Where the game draws the car: its transform, or the drawn pose once the renderer is given one.
+// Where the game draws the car.
 Vector3 DrawnPosition(const Transform& t) {
-  return t.position();
+  return platform::DrawnPosition(t.gameObject().engine(), t);
 }
 
 // This thread's processor time: on a shared machine the wall clock also counts the time
@@ -243,8 +244,11 @@ void BM_Drive(benchmark::State& state) {
       }
       last = DrawnPosition(body);
       if (std::getenv("MM_DRIVE_DEBUG") && engine.time().frameCount % 3000 == 0)
-        std::fprintf(stderr, "%.2f km: nearest %zu of %zu, %.1f m off, %.0f km/h, %ld KiB, %ld KiB in use, %zu objects\n", km, nearest,
-                     m.size(), Vector3::HorizontalDistance(m[nearest], now), vc->speed(), ResidentKiB(), HeapKiB(), engine.objectCount());
+        std::fprintf(stderr,
+                     "%.2f km: nearest %zu of %zu, %.1f m off, %.0f km/h, %ld KiB, %ld KiB in use, "
+                     "%zu objects\n",
+                     km, nearest, m.size(), Vector3::HorizontalDistance(m[nearest], now),
+                     vc->speed(), ResidentKiB(), HeapKiB(), engine.objectCount());
       if (startKiB == 0 && km >= 1) {
         startKiB = ResidentKiB();
         startKm = km;

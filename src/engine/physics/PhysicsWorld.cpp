@@ -277,6 +277,7 @@ void PhysicsWorld::Register(Rigidbody& rb) {
 void PhysicsWorld::Unregister(Rigidbody& rb) {
   Rigidbody::Impl* impl = rb.impl_;
   if (!impl) return;
+  drawn_.Forget(rb.transform());
   for (VehicleController* v : vehicles_)
     if (v->impl_ && v->impl_->chassis == impl->body.get()) v->impl_->Destroy();
   if (impl->inWorld && !rb.isKinematic()) {
@@ -754,6 +755,12 @@ void PhysicsWorld::FixedStep(float h) {
   if (h <= 0) return;
   RefreshLayers();
   Sync();
+  for (auto& b : bodies_) {
+    if (b->inWorld && !b->rb->isKinematic())
+      drawn_.BeforeStep(b->rb->transform());
+    else
+      drawn_.Forget(b->rb->transform());
+  }
   // Requested moves take effect now.
   for (auto& b : bodies_) {
     if (!b->hasMovePosition && !b->hasMoveRotation) continue;
@@ -772,6 +779,8 @@ void PhysicsWorld::FixedStep(float h) {
   world_->stepSimulation(h, 0, h);
   world_->updateAabbs();
   WriteBack();
+  for (auto& b : bodies_)
+    if (b->inWorld && !b->rb->isKinematic()) drawn_.AfterStep(b->rb->transform());
   for (VehicleController* v : vehicles_)
     if (v->impl_) VehicleControllerAccess::AfterStep(*v, h);
 }
@@ -926,6 +935,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
 Physics& InstallPhysics(Engine& engine) {
   auto& w = engine.AddService<Physics>(std::make_unique<PhysicsWorld>(engine));
   engine.AlsoProvide<PhysicsWorld>(&w);
+  engine.AlsoProvide<DrawnPoses>(&w.drawnPoses());
   return w;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/BodyInterpolation.h"
 #include "engine/physics/MeshTrees.h"
 #include "platform/Physics.h"
 
@@ -237,9 +238,12 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
   // builds a tree of its own from a scaled copy of its mesh.
   MeshTreeCache& meshTrees() { return meshTrees_; }
   void SetShareMeshTrees(bool share) { shareMeshTrees_ = share; }
+  // Where bodies are drawn between their last two steps (reached as platform::DrawnPoses).
+  BodyInterpolation& drawnPoses() { return drawn_; }
 
  private:
-  bool shareMeshTrees_ = true;  // Mesh::changesEverywhere() at the last mesh scan
+  bool shareMeshTrees_ = true;
+  BodyInterpolation drawn_{engine_};  // Mesh::changesEverywhere() at the last mesh scan
 };
 
 }  // namespace mm::platform
