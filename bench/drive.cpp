@@ -38,6 +38,7 @@
 #include "platform/RoadMesh.h"
 #include "platform/Vehicle.h"
 #include "scenes/GameSetup.h"
+#include "world/GasStationSpawner.h"
 #include "world/RoadGenerator.h"
 
 namespace mm {
@@ -176,6 +177,8 @@ void BM_Drive(benchmark::State& state) {
       return;
     }
     auto* road = engine.FindFirstObjectOfType<RoadGenerator>();
+    if (std::getenv("MM_DRIVE_NO_STATIONS"))
+      for (auto* g : engine.FindObjectsOfType<GasStationSpawner>()) g->spawnChance = -1;
     Transform& body = car->transform();
 
     std::vector<double> frames, cpuFrames;
@@ -217,6 +220,10 @@ void BM_Drive(benchmark::State& state) {
         nextTopUp = km + 0.5;
       }
 
+      const size_t objectsBefore = engine.objectCount();
+      const size_t sectionsBefore = road->mainRoad ? road->mainRoad->chunkCount() : 0;
+      const size_t releasedBefore = road->mainRoad ? road->mainRoad->releasedCount() : 0;
+      const size_t markersBefore = road->GetRoadMarkers().size();
       const auto t0 = std::chrono::steady_clock::now();
       const double c0 = ThreadCpuMs();
       engine.Tick(kFrame);
@@ -231,6 +238,14 @@ void BM_Drive(benchmark::State& state) {
       } else {
         frames.push_back(ms);
         cpuFrames.push_back(cpu);
+        if (cpu > 4 && std::getenv("MM_DRIVE_DEBUG"))
+          std::fprintf(stderr,
+                       "slow frame at %.2f km: %.2f ms of processor time; objects %zu -> %zu, "
+                       "road sections %zu -> %zu, released %zu -> %zu, markers %zu -> %zu\n",
+                       km, cpu, objectsBefore, engine.objectCount(), sectionsBefore,
+                       road->mainRoad->chunkCount(), releasedBefore,
+                       road->mainRoad->releasedCount(), markersBefore,
+                       road->GetRoadMarkers().size());
         const Vector3 drawn = DrawnPosition(body);
         const Vector3 step = drawn - last;
         // Only while cruising: one fixed step's travel at the car's speed.

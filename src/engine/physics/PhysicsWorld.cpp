@@ -125,6 +125,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     if (c->cachedLayer == a || c->cachedLayer == b) c->cachedLayer = -1;
   for (auto& bd : bodies_)
     if (bd->cachedLayer == a || bd->cachedLayer == b) bd->cachedLayer = -1;
+  layersSeen_ = ~0ull;
   RefreshLayers();
 }
 
@@ -138,6 +139,10 @@ unsigned PhysicsWorld::CollisionMask(int layer) const {
 }
 
 void PhysicsWorld::RefreshLayers() {
+  // Layers change rarely (mostly as objects are made): look only after some change.
+  const unsigned long long changes = LayerValue::changes();
+  if (changes == layersSeen_) return;
+  layersSeen_ = changes;
   for (auto& c : colliders_) {
     const int layer = c->collider->gameObject().layer;
     if (layer == c->cachedLayer) continue;
@@ -154,6 +159,8 @@ void PhysicsWorld::RefreshLayers() {
     if (b->inWorld) {
       RemoveBodyFromWorld(*b);
       AddBodyToWorld(*b);
+      // What it rested on may no longer hold it: a sleeping body would hang in the air.
+      if (!b->rb->isKinematic()) b->body->activate(true);
     }
   }
 }

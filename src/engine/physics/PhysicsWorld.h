@@ -231,6 +231,7 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
   bool inWriteBack_ = false;
   bool syncing_ = false;
   unsigned long long meshEpoch_ = ~0ull;
+  unsigned long long layersSeen_ = ~0ull;  // LayerValue::changes() at the last layer walk
   MeshTreeCache meshTrees_;
 
  public:
