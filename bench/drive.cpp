@@ -192,6 +192,7 @@ void BM_Drive(benchmark::State& state) {
     Vector3 last = DrawnPosition(body), lastStep{};
     bool haveStep = false;
     long uneven = 0, motionFrames = 0;
+    size_t lastPhase = 0;
     size_t nearest = 0, markers = road->GetRoadMarkers().size();
     Vector3 front = road->GetRoadMarkers().front();
     while (km < wantedKm) {
@@ -264,6 +265,11 @@ void BM_Drive(benchmark::State& state) {
                      "%zu objects\n",
                      km, nearest, m.size(), Vector3::HorizontalDistance(m[nearest], now),
                      vc->speed(), ResidentKiB(), HeapKiB(), engine.objectCount());
+      if (std::getenv("MM_DRIVE_DEBUG") && nearest % 64 == 32 && nearest != lastPhase) {
+        lastPhase = nearest;
+        std::fprintf(stderr, "phase at %.2f km: %ld KiB in use, %ld KiB resident\n", km, HeapKiB(),
+                     ResidentKiB());
+      }
       if (startKiB == 0 && km >= 1) {
         startKiB = ResidentKiB();
         startKm = km;
