@@ -267,8 +267,8 @@ void BM_Drive(benchmark::State& state) {
                      vc->speed(), ResidentKiB(), HeapKiB(), engine.objectCount());
       if (std::getenv("MM_DRIVE_DEBUG") && nearest % 64 == 32 && nearest != lastPhase) {
         lastPhase = nearest;
-        std::fprintf(stderr, "phase at %.2f km: %ld KiB in use, %ld KiB resident\n", km, HeapKiB(),
-                     ResidentKiB());
+        std::fprintf(stderr, "phase at %.2f km: %ld KiB in use, %ld KiB resident, %zu log lines\n",
+                     km, HeapKiB(), ResidentKiB(), engine.log().lines().size());
       }
       if (startKiB == 0 && km >= 1) {
         startKiB = ResidentKiB();
