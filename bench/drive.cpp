@@ -13,7 +13,8 @@
 // counts as uneven when the second difference of the drawn position exceeds a quarter of one fixed
 // step's travel.
 //
-//   bench_drive --benchmark_filter=Drive/10     (10 km; Drive/100 for the long drive)
+//   bench_drive --benchmark_filter=Drive/10/    (10 km; Drive/100 for the long drive)
+//   MM_DRIVE_DEBUG=1 also writes progress, slow frames and memory phases to stderr.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -38,7 +39,6 @@
 #include "platform/RoadMesh.h"
 #include "platform/Vehicle.h"
 #include "scenes/GameSetup.h"
-#include "world/GasStationSpawner.h"
 #include "world/RoadGenerator.h"
 
 namespace mm {
@@ -177,8 +177,6 @@ void BM_Drive(benchmark::State& state) {
       return;
     }
     auto* road = engine.FindFirstObjectOfType<RoadGenerator>();
-    if (std::getenv("MM_DRIVE_NO_STATIONS"))
-      for (auto* g : engine.FindObjectsOfType<GasStationSpawner>()) g->spawnChance = -1;
     Transform& body = car->transform();
 
     std::vector<double> frames, cpuFrames;
