@@ -4,7 +4,8 @@
 //
 // Each level: the scene loaded afresh with the same seed, `kWarmup` frames to settle, then
 // `kFrames` whole frames timed (game step, scene and screen drawn, picture presented).
-// Counters: median and mean frame time, and the frames per second of the median.
+// Counters: median and mean frame time, the frames per second of the median, and the median
+// processor time of a frame over all the process's threads (steadier on a busy machine).
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" bench_render
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,6 +47,14 @@ struct DataDir {
   }
   std::string path;
 };
+
+// Processor time of the whole process, software rasteriser's threads included: on a shared
+// machine the wall clock also counts the time other programs held the processors.
+double ProcessCpuMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
 
 // Steer for the road a marker ahead; keep near 90 km/h.
 void Drive(Engine& e, CarEnterExit& car, platform::VehicleController& vc, RoadGenerator& road) {
@@ -101,14 +111,19 @@ void BM_Render(benchmark::State& state) {
       car->EnterCar(car->playerObject.get());
     if (!vc.engineRunning() && !vc.engineStarting()) car->StartStopEngine();
 
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     for (int i = 0; i < kWarmup + kFrames; ++i) {
       Drive(engine, *car, vc, *road);
       const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = ProcessCpuMs();
       app.Frame(kDt);
+      const double c = ProcessCpuMs() - c0;
       const double d =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      if (i >= kWarmup) ms.push_back(d);
+      if (i >= kWarmup) {
+        ms.push_back(d);
+        cpu.push_back(c);
+      }
     }
     if (const char* shot = std::getenv("MM_RENDER_SHOT")) {
       app.CaptureNextFrame();
@@ -123,6 +138,8 @@ void BM_Render(benchmark::State& state) {
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2];
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["cpuMedianMs"] = cpu[cpu.size() / 2];
     state.counters["medianMs"] = median;
     state.counters["meanMs"] = sum / static_cast<double>(ms.size());
     state.counters["fps"] = 1000.0 / median;
