@@ -369,9 +369,11 @@ void PhysicsWorld::BuildShape(Collider::Impl& c) {
       c.halfExtents =
           btVector3(std::max(he.x, 1e-4f), std::max(he.y, 1e-4f), std::max(he.z, 1e-4f));
       auto b = std::make_unique<btBoxShape>(c.halfExtents);
-      // Bullet rounds box edges by the margin; keep it small against the box.
+      // Bullet rounds box edges by the margin; keep it small against the box, yet not so
+      // small on thin boxes that their contacts with a ground mesh fall back to the deep
+      // penetration solver, which can push a small box rolling on the road through it.
       const float minHalf = std::min({c.halfExtents.x(), c.halfExtents.y(), c.halfExtents.z()});
-      b->setMargin(std::min(0.04f, 0.2f * minHalf));
+      b->setMargin(std::min(0.04f, 0.5f * minHalf));
       shape = std::move(b);
       break;
     }

@@ -45,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     Items, SweptThrowTest,
     ::testing::Values(Throw{{0.12f, 0.26f, 0.12f}, 0.5f, {0, -5, 0}},  // a water bottle
                       Throw{{0.12f, 0.26f, 0.12f}, 0.5f, {0, 0, 0}},
+                      Throw{{0.12f, 0.26f, 0.12f}, 0.5f, {0, -2.5f, 4.3f}},  // ahead
+                      Throw{{0.13f, 0.1f, 0.13f}, 0.5f, {0, -2.5f, 4.3f}},
                       Throw{{0.13f, 0.1f, 0.13f}, 0.5f, {0, -5, 0}},    // a bandage roll
                       Throw{{0.13f, 0.1f, 0.13f}, 0.1f, {0, -5, 0}},    // at 50 m/s
                       Throw{{0.11f, 0.11f, 0.11f}, 0.4f, {0, -5, 0}},   // a can
