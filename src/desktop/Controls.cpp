@@ -54,15 +54,26 @@ void Controls::ApplyKeys() {
                     held_.count(SDL_SCANCODE_RETURN) > 0 || held_.count(SDL_SCANCODE_KP_ENTER) > 0);
   input_->SetButton(Buttons::Pause, held_.count(SDL_SCANCODE_ESCAPE) > 0);
   input_->SetButton(Buttons::Reload, held_.count(SDL_SCANCODE_R) > 0);
+  // The car's buttons; M is the mirror while driving and the menu on the lose panel, which
+  // covers the mirror.
+  input_->SetButton(Buttons::EngineOnOff, held_.count(SDL_SCANCODE_Q) > 0);
+  input_->SetButton(Buttons::Lights, held_.count(SDL_SCANCODE_L) > 0);
+  input_->SetButton(Buttons::Mirror, held_.count(SDL_SCANCODE_M) > 0);
+  input_->SetButton(Buttons::Menu, held_.count(SDL_SCANCODE_M) > 0);
+  input_->SetButton(Buttons::Radio, held_.count(SDL_SCANCODE_P) > 0);
+  input_->SetButton(Buttons::RadioNext, held_.count(SDL_SCANCODE_PERIOD) > 0);
+  input_->SetButton(Buttons::RadioPrevious, held_.count(SDL_SCANCODE_COMMA) > 0);
 }
 
 void Controls::ReleaseAll() {
   held_.clear();
   if (input_) {
     input_->ClearFeeder(this);
-    for (std::string_view b : {Buttons::Jump, Buttons::Use, Buttons::Drop, Buttons::Store,
-                               Buttons::Slot1, Buttons::Slot2, Buttons::Slot3, Buttons::Slot4,
-                               Buttons::Submit, Buttons::Pause, Buttons::Fire, Buttons::Reload})
+    for (std::string_view b :
+         {Buttons::Jump, Buttons::Use, Buttons::Drop, Buttons::Store, Buttons::Slot1,
+          Buttons::Slot2, Buttons::Slot3, Buttons::Slot4, Buttons::Submit, Buttons::Pause,
+          Buttons::Fire, Buttons::Reload, Buttons::EngineOnOff, Buttons::Lights, Buttons::Mirror,
+          Buttons::Radio, Buttons::RadioNext, Buttons::RadioPrevious, Buttons::Menu})
       input_->SetButton(b, false);
   }
   if (auto* ui = dynamic_cast<UiService*>(ui_)) ui->ReleaseAllPointers();

@@ -13,6 +13,12 @@
 //   1 2 3 4           the buttons "Slot1" .. "Slot4" (the inventory's slots)
 //   Enter             the button "Submit" (the lose panel's START AGAIN)
 //   R                 the button "Reload" (the gun's RELOAD)
+//   Q                 the button "EngineOnOff" (the car's ENGINE)
+//   L                 the button "Lights" (LIGHTS)
+//   M                 the buttons "Mirror" (MIRROR) and "Menu" (the lose panel's MENU,
+//                     which covers the mirror while it shows)
+//   P                 the button "Radio" (the radio's RADIO / OFF)
+//   , .               the buttons "RadioPrevious" and "RadioNext" (<< and >>)
 //   Left mouse        while the mouse looks around: the button "Fire" (the gun's FIRE)
 //   Escape            the button "Pause"; also lets the mouse go
 //   Mouse             on foot, looks around: the pointer is captured while the player walks

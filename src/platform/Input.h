@@ -31,6 +31,13 @@ inline constexpr std::string_view Submit = "Submit";  // confirms: START, START 
 inline constexpr std::string_view Pause = "Pause";    // pauses, or backs out of a panel
 inline constexpr std::string_view Fire = "Fire";      // the gun's trigger
 inline constexpr std::string_view Reload = "Reload";
+inline constexpr std::string_view EngineOnOff = "EngineOnOff";  // the car's dashboard buttons
+inline constexpr std::string_view Lights = "Lights";
+inline constexpr std::string_view Mirror = "Mirror";
+inline constexpr std::string_view Radio = "Radio";  // the radio on / off
+inline constexpr std::string_view RadioNext = "RadioNext";
+inline constexpr std::string_view RadioPrevious = "RadioPrevious";
+inline constexpr std::string_view Menu = "Menu";  // back to the menu from the lose panel
 }  // namespace Buttons
 
 class Input {

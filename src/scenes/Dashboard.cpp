@@ -186,7 +186,7 @@ Dashboard BuildDashboard(SceneBuild& build, const platform::RenderTextureRef& re
   d.steerRight =
       &MakePedal(car, "Steer Right", ">", {0, 0}, {150, 140}, {120, 120}, platform::Axes::Steer, 1);
 
-  // Top row: leaving, the radio, the rear view picture, the mirror and lights buttons.
+  // Top: leaving, the radio, the rear view picture, the mirror and lights buttons.
   d.exitButton = &MakeButton(car, "Exit Button", "EXIT", {0, 1}, {20, -20}, {130, 56});
   GameObject& radio = ui::Child(car, "Radio Panel", {0, 1}, {20, -88}, {416, 54}, {0, 1});
   ui::AddPanel(radio, kPanel);
@@ -206,8 +206,9 @@ Dashboard BuildDashboard(SceneBuild& build, const platform::RenderTextureRef& re
   picture.raycastTarget = false;
   d.rearViewImage->SetActive(false);  // the first press of the mirror button shows it
 
-  d.rearViewButton = &MakeButton(car, "Rear View Button", "MIRROR", {1, 1}, {-160, -20}, {130, 56});
-  d.lightsButton = &MakeButton(car, "Lights Button", "LIGHTS", {1, 1}, {-20, -20}, {130, 56});
+  // A row down: the clock and the pause button take the corner.
+  d.rearViewButton = &MakeButton(car, "Rear View Button", "MIRROR", {1, 1}, {-160, -86}, {130, 56});
+  d.lightsButton = &MakeButton(car, "Lights Button", "LIGHTS", {1, 1}, {-20, -86}, {130, 56});
 
   // --- on foot ---
   GameObject& foot = ui::StretchedChild(canvas, "Player UI");

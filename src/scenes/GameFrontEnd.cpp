@@ -47,6 +47,20 @@ Gradient FogGradient() {
 
 }  // namespace
 
+void LoadMenuOnClick(platform::Button& button, Engine& engine) {
+  // The menu is loaded once, however often the button is pressed while it loads, and not
+  // over a new run that START AGAIN began.
+  Engine* e = &engine;
+  auto menuLoad = std::make_shared<bool>(false);
+  button.onClick.AddSceneHandler([e, menuLoad] {
+    if (*menuLoad || e->scenes().loading()) return;
+    if (auto load = e->scenes().LoadSceneAsync(kMenuScene)) {
+      load->allowSceneActivation = true;
+      *menuLoad = true;
+    }
+  });
+}
+
 void BuildGameFrontEnd(SceneBuild& b) {
   platform::SkyCore* sky = FindSky(b);
   GameObject& fog = b.CreateObject("Fog Tint");
@@ -64,8 +78,8 @@ void BuildGameFrontEnd(SceneBuild& b) {
   canvas.layer = Layers::UI;
   ui::MakeCanvas(canvas, 5);
 
-  // Top right, left of the mirror and lights buttons, in the car and on foot.
-  GameObject& clockObj = ui::Child(canvas, "Clock", {1, 1}, {-366, -20}, {96, 56}, {1, 1});
+  // The top right corner, on foot and in the car (the car's mirror and lights sit below).
+  GameObject& clockObj = ui::Child(canvas, "Clock", {1, 1}, {-86, -20}, {96, 56}, {1, 1});
   ui::AddPanel(clockObj, {0.05f, 0.05f, 0.06f, 0.6f}).raycastTarget = false;
   auto& clockText = ui::AddLabel(ui::StretchedChild(clockObj, "Text"), "08:00", 24,
                                  TextAnchor::MiddleCenter, frontend::kAccent);
@@ -73,7 +87,7 @@ void BuildGameFrontEnd(SceneBuild& b) {
   clock.textTime = &clockText;
   clock.nimbraCore = sky;
 
-  GameObject& pauseObj = ui::Child(canvas, "Pause Button", {1, 1}, {-300, -20}, {56, 56}, {1, 1});
+  GameObject& pauseObj = ui::Child(canvas, "Pause Button", {1, 1}, {-20, -20}, {56, 56}, {1, 1});
   auto& pauseButton =
       ui::AddButton(pauseObj, "II", frontend::kButtonColor, 24, frontend::kTextColor);
   // The key that works it, in the corner, as on the other buttons.
@@ -115,17 +129,8 @@ void BuildGameFrontEnd(SceneBuild& b) {
   settingsButton.onClick.AddSceneHandler([settingsPanel] {
     if (GameObject* p = settingsPanel.get()) p->SetActive(true);
   });
-  // The game scene's components save what they hold as the scene unloads; the menu is
-  // loaded once, however often the button is pressed while it loads.
+  LoadMenuOnClick(toMenu, b.engine());
   Engine* engine = &b.engine();
-  auto menuLoad = std::make_shared<bool>(false);
-  toMenu.onClick.AddSceneHandler([engine, menuLoad] {
-    if (*menuLoad) return;
-    if (auto load = engine->scenes().LoadSceneAsync(kMenuScene)) {
-      load->allowSceneActivation = true;
-      *menuLoad = true;
-    }
-  });
   quit.onClick.AddSceneHandler([engine] { engine->RequestQuit(); });
 
   // Escape: closes the settings panel when it is open, else works the pause button.

@@ -18,6 +18,7 @@
 #include "scenes/CarTemplate.h"
 #include "scenes/CombatContent.h"
 #include "scenes/Dashboard.h"
+#include "scenes/DashboardKeys.h"
 #include "scenes/GameFrontEnd.h"
 #include "scenes/GameScenes.h"
 #include "scenes/Materials.h"
@@ -216,6 +217,7 @@ void BuildGameScene(SceneBuild& b) {
     use.inputButton = platform::Buttons::Use;
     use.skipCovered = true;  // not through the lose panel or a menu
     use.targets = {g->dash.exitButton, g->dash.useButton};
+    AddDashboardKeys(b, g->dash);
     BuildGameFrontEnd(b);
   });
 }

@@ -8,6 +8,7 @@
 #include "frontend/ShowADS.h"
 #include "platform/Tween.h"
 #include "scenes/CursorPanel.h"
+#include "scenes/GameFrontEnd.h"
 
 namespace mm::scenes {
 
@@ -61,12 +62,12 @@ InventorySlotButton Slot(GameObject& parent, const char* name, const char* label
 
 }  // namespace
 
-void AddKeyHint(platform::Button& button, const char* key, Vector2 anchor) {
+void AddKeyHint(GameObject& button, const char* key, Vector2 anchor) {
   const Vector2 inset{anchor.x < 0.25f   ? 4.0f
                       : anchor.x > 0.75f ? -4.0f
                                          : 0.0f,
                       anchor.y > 0.75f ? -4.0f : 4.0f};
-  GameObject& cap = ui::Child(button.gameObject(), "Key", anchor, inset, {0, 20}, anchor);
+  GameObject& cap = ui::Child(button, "Key", anchor, inset, {0, 20}, anchor);
   auto* rect = cap.GetComponent<platform::RectTransform>();
   const float width = 12.0f + 10.0f * static_cast<float>(std::string(key).size());
   rect->sizeDelta = {width, 20};
@@ -125,11 +126,16 @@ PlayerHud BuildPlayerHud(SceneBuild& build, const Dashboard& dash) {
   GameObject& again = ui::Child(lose, "Start Again Button", {0.5f, 0.5f}, {0, -60}, {330, 70});
   h.startAgainButton = &ui::AddButton(again, "START AGAIN", {0.7f, 0.16f, 0.12f, 1}, 26, kText);
   AddKeyHint(*h.startAgainButton, kStartAgainKey);
+  GameObject& menu = ui::Child(lose, "Lose Menu Button", {0.5f, 0.5f}, {0, -150}, {330, 60});
+  h.menuButton = &ui::AddButton(menu, "MENU", kButton, 24, kText);
+  AddKeyHint(*h.menuButton, kMenuKey);
+  LoadMenuOnClick(*h.menuButton, build.engine());
   Engine* engine = &build.engine();
   auto pending = std::make_shared<std::weak_ptr<AsyncLoad>>();
-  // A new run of this scene; a second press while it loads does nothing.
+  // A new run of this scene; a second press while it (or the menu) loads does nothing.
   h.startAgainButton->onClick.AddSceneHandler([engine, pending] {
     if (auto running = pending->lock(); running && !running->isDone()) return;
+    if (engine->scenes().loading()) return;
     *pending = engine->scenes().LoadSceneAsync(engine->scenes().activeScene().name());
   });
   lose.SetActive(false);

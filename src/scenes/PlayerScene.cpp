@@ -109,6 +109,7 @@ PlayerSceneRig BuildPlayerScene(SceneBuild& build, const PlayerRig& player, cons
   shortcut(platform::Buttons::Slot3, {r.hud.cans.button});
   shortcut(platform::Buttons::Slot4, {r.hud.gun.button});
   shortcut(platform::Buttons::Submit, {r.hud.startAgainButton});
+  shortcut(platform::Buttons::Menu, {r.hud.menuButton});
   return r;
 }
 

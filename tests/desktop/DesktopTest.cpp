@@ -4,10 +4,13 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "desktop/DesktopApp.h"
 #include "desktop/SceneRun.h"
@@ -796,6 +799,41 @@ TEST_F(DesktopFixture, KeysFeedTheInputAxesAndButtons) {
   Frames(1);
   EXPECT_EQ(input->GetAxis(platform::Axes::Brake), 0);
   EXPECT_FALSE(input->GetButton("Use"));
+}
+
+// Each key of the car's dashboard and the lose panel feeds its button, and only that one.
+TEST_F(DesktopFixture, DashboardKeysFeedTheirButtons) {
+  Open([](SceneBuild& b) { Desert(b); });
+  const std::vector<std::pair<SDL_Scancode, std::vector<std::string_view>>> cases = {
+      {SDL_SCANCODE_Q, {platform::Buttons::EngineOnOff}},
+      {SDL_SCANCODE_L, {platform::Buttons::Lights}},
+      {SDL_SCANCODE_M, {platform::Buttons::Mirror, platform::Buttons::Menu}},
+      {SDL_SCANCODE_P, {platform::Buttons::Radio}},
+      {SDL_SCANCODE_COMMA, {platform::Buttons::RadioPrevious}},
+      {SDL_SCANCODE_PERIOD, {platform::Buttons::RadioNext}},
+  };
+  const std::vector<std::string_view> all = {
+      platform::Buttons::EngineOnOff, platform::Buttons::Lights, platform::Buttons::Mirror,
+      platform::Buttons::Menu,        platform::Buttons::Radio,  platform::Buttons::RadioPrevious,
+      platform::Buttons::RadioNext,   platform::Buttons::Use,    platform::Buttons::Reload};
+  for (const auto& [sc, fed] : cases) {
+    SCOPED_TRACE(SDL_GetScancodeName(sc));
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = sc;
+    e.key.state = SDL_PRESSED;
+    SDL_PushEvent(&e);
+    Frames(1);
+    for (std::string_view b : all) {
+      const bool expected = std::find(fed.begin(), fed.end(), b) != fed.end();
+      EXPECT_EQ(input->GetButtonDown(b), expected) << b;
+    }
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    Frames(1);
+    for (std::string_view b : fed) EXPECT_FALSE(input->GetButton(b)) << b;
+  }
 }
 
 TEST_F(DesktopFixture, RightMouseButtonLooksAround) {

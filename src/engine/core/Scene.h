@@ -103,6 +103,8 @@ class SceneManager {
   bool LoadSceneImmediate(const std::string& name);
 
   Scene& activeScene() const { return *active_; }
+  // True while a load is queued or building (also while one is held before activation).
+  bool loading() const { return !loads_.empty(); }
   std::vector<Scene*> loadedScenes() const;
   // Called by the engine at the start of each frame: steps pending loads.
   void StepLoads();
