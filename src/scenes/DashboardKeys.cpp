@@ -11,16 +11,30 @@
 
 namespace mm::scenes {
 
+namespace {
+
+// The radio's buttons are too small for a cap beside their label: it hangs below them.
+void KeyHintBelow(platform::Button& button, const char* key) {
+  AddKeyHint(button, key, {0.5f, 0});
+  Transform& caps = button.gameObject().transform();
+  Transform* cap = caps.children().back();
+  auto* rect = cap->gameObject().GetComponent<platform::RectTransform>();
+  rect->pivot = {0.5f, 1};
+  rect->anchoredPosition = {0, -4};
+}
+
+}  // namespace
+
 void AddDashboardKeys(SceneBuild& build, const Dashboard& dash) {
   // Round buttons and the pedals take the cap at their top, the rest in the corner.
   AddKeyHint(*dash.engineButton, kEngineKey, {0.5f, 1});
   AddKeyHint(*dash.exitButton, kExitKey);
   AddKeyHint(*dash.lightsButton, kLightsKey);
   AddKeyHint(*dash.rearViewButton, kMirrorKey);
-  AddKeyHint(*dash.radioPlay, kRadioKey);
-  AddKeyHint(*dash.radioStop, kRadioKey);
-  AddKeyHint(*dash.radioPrevious, kRadioPreviousKey);
-  AddKeyHint(*dash.radioNext, kRadioNextKey);
+  KeyHintBelow(*dash.radioPlay, kRadioKey);
+  KeyHintBelow(*dash.radioStop, kRadioKey);
+  KeyHintBelow(*dash.radioPrevious, kRadioPreviousKey);
+  KeyHintBelow(*dash.radioNext, kRadioNextKey);
   AddKeyHint(dash.throttle->gameObject(), "W", {0.5f, 1});
   AddKeyHint(dash.brake->gameObject(), "S", {0.5f, 1});
   AddKeyHint(dash.steerLeft->gameObject(), "A", {0.5f, 1});
