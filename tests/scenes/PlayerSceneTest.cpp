@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "SceneTestSupport.h"
 #include "car/CarEnterExit.h"
 #include "car/OilSystems.h"
 #include "combat/GunSystems.h"
@@ -53,13 +54,7 @@ float Wrap(float degrees) {
 class PlayerSceneTest : public ::testing::Test {
  protected:
   void Start() {
-    GameOptions opts;
-    opts.dataDir = dir.path();
-    opts.scene = scenes::kGameScene;  // straight in, past the start-up card and the menu
-    opts.seed = 7;
-    opts.seeded = true;
-    std::string error;
-    ASSERT_TRUE(SetUpGame(engine.engine, opts, error)) << error;
+    ASSERT_TRUE(test::SetUpGameScene(engine.engine, dir.path()));
     car = engine->FindFirstObjectOfType<CarEnterExit>();
     ASSERT_NE(car, nullptr);
     vc = car->gameObject().GetComponent<platform::VehicleController>();
