@@ -156,11 +156,7 @@ void BuildMenuScene(SceneBuild& b) {
   GameObject& post = b.CreateObject("Post Processing");
   auto& volume = post.AddComponent<platform::Volume>();
   volume.profile = menuProfile;
-  auto highQuality = frontend::MakeHighQualityProfile();
-  GameObject& hq = b.CreateObject("High Quality Post Processing");
-  auto& hqVolume = hq.AddComponent<platform::Volume>();
-  hqVolume.profile = highQuality;
-  hqVolume.priority = 1;
+  auto highQuality = frontend::AddHighQualityVolume(b);
 
   GameObject& canvas = b.CreateObject("Menu Canvas");
   canvas.layer = Layers::UI;
