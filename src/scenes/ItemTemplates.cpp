@@ -64,7 +64,8 @@ void BuildWaterItem(GameObject& root, const ItemKit& kit) {
 }
 
 void BuildBandageItem(GameObject& root, const ItemKit& kit) {
-  Dress(root, "Bandage", kRollHeight, {0.13f, kRollHeight, 0.13f}, 0.1f);
+  // Heavy enough that the drop's push tosses it like the bottle instead of firing it away.
+  Dress(root, "Bandage", kRollHeight, {0.13f, kRollHeight, 0.13f}, 0.5f);
   Model(root, kit.roll, kit.cloth, {0, kRollHeight * 0.5f, 0});
   root.AddComponent<TakeObject>().isBandageRoll = true;
 }

@@ -36,6 +36,7 @@ const char* const kTips[] = {
     "Gas stations stand beside the road now and then. Look around them for canisters.",
     "Without water your health drains away. Drink before you run dry.",
     "A bed restores your stamina while the night passes.",
+    "Creatures prowl behind the gas stations. Take the shotgun lying by the car.",
 };
 
 // The backdrop: sand, the road running off toward the hills and the car waiting on it with
