@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "engine/core/Engine.h"
@@ -39,9 +40,10 @@ struct DataDir {
   std::string path;
 };
 
-// The game scene with the world's seed fixed, saving into `dataDir`.
+// The game scene with the world's seed fixed, saving into `dataDir`, its log silenced.
 inline bool SetUpGameScene(Engine& engine, const std::string& dataDir, std::uint64_t seed,
                            std::string& error) {
+  engine.log().SetSink([](std::string_view) {});
   GameOptions opts;
   opts.dataDir = dataDir;
   opts.scene = "Game";

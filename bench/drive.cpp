@@ -125,7 +125,6 @@ void BM_Drive(benchmark::State& state) {
   for (auto _ : state) {
     bench::DataDir dir("drive");
     Engine engine(EngineOptions{2024, true});
-    engine.log().SetSink([](std::string_view) {});
     std::string error;
     if (!bench::SetUpGameScene(engine, dir.path, 2024, error)) {
       state.SkipWithError(error.c_str());

@@ -66,7 +66,6 @@ void BM_Render(benchmark::State& state) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     bench::DataDir dir("render");
     Engine engine(EngineOptions{99, true});
-    engine.log().SetSink([](std::string_view) {});
     std::string error;
     if (!bench::SetUpGameScene(engine, dir.path, 99, error)) {
       state.SkipWithError(error.c_str());
