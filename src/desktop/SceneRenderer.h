@@ -15,7 +15,7 @@
 //   antiAliasing      MSAA samples of the 3-D picture (0 = off); on a software rasteriser an
 //                     edge filter in the post pass instead.
 //   shadowTaps        filtered taps per shadow map: 4 spread over three texels, or 1.
-// With the table as set up today: low draws 250 m with no shadows at 60 % resolution;
+// With the table as set up today: low draws 250 m with no shadows at 50 % resolution;
 // medium 500 m with 1024 shadow maps of one tap at 70 % resolution; high 1000 m with soft
 // 2048 shadow maps at full resolution and 4x MSAA.
 //

@@ -144,7 +144,7 @@ struct RenderSettings {
 };
 
 // What one quality level changes in the renderer. Level 0 low, 1 medium (the default),
-// 2 high. The table: low 250 m, no shadows, 60 % resolution; medium 500 m, 1024 shadows of
+// 2 high. The table: low 250 m, no shadows, 50 % resolution; medium 500 m, 1024 shadows of
 // one tap, 70 % resolution; high 1000 m, 2048 soft shadows, 4x MSAA. Post-processing is
 // switched by the settings panel through the profile's effects, not here.
 struct QualityLevel {
