@@ -6,10 +6,10 @@ namespace mm::desktop {
 
 namespace {
 
-GLuint Compile(GLenum kind, const char* src, std::string& log) {
+GLuint Compile(GLenum kind, const char* src, const std::string& defines, std::string& log) {
   GLuint s = gl::CreateShader(kind);
-  const char* parts[] = {"#version 330 core\n", src};
-  gl::ShaderSource(s, 2, parts, nullptr);
+  const char* parts[] = {"#version 330 core\n", defines.c_str(), src};
+  gl::ShaderSource(s, 3, parts, nullptr);
   gl::CompileShader(s);
   GLint ok = 0;
   gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -26,15 +26,15 @@ GLuint Compile(GLenum kind, const char* src, std::string& log) {
 }  // namespace
 
 bool Program::Build(const char* name, const char* vertexSrc, const char* fragmentSrc,
-                    std::string& error) {
+                    std::string& error, const std::string& defines) {
   Release();
   std::string log;
-  GLuint vs = Compile(GL_VERTEX_SHADER, vertexSrc, log);
+  GLuint vs = Compile(GL_VERTEX_SHADER, vertexSrc, defines, log);
   if (!vs) {
     error = std::string(name) + " vertex shader: " + log;
     return false;
   }
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSrc, log);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSrc, defines, log);
   if (!fs) {
     gl::DeleteShader(vs);
     error = std::string(name) + " fragment shader: " + log;

@@ -16,8 +16,10 @@ class Program {
   Program& operator=(const Program&) = delete;
   ~Program() { Release(); }
 
-  // Compiles and links; false with the compiler's message.
-  bool Build(const char* name, const char* vertexSrc, const char* fragmentSrc, std::string& error);
+  // Compiles and links; false with the compiler's message. `defines` ("#define X 1" lines)
+  // go in front of both sources, for variants of one shader.
+  bool Build(const char* name, const char* vertexSrc, const char* fragmentSrc, std::string& error,
+             const std::string& defines = {});
   void Release();
   void Use() const { gl::UseProgram(id_); }
   GLuint id() const { return id_; }

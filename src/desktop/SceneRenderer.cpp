@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "desktop/SceneShaders.h"
 #include "engine/core/GameObject.h"
@@ -109,15 +110,18 @@ SceneRenderer::~SceneRenderer() {
 bool SceneRenderer::Init(Textures& textures, std::string& error) {
   textures_ = &textures;
   using namespace shaders;
-  if (!meshProg_.Build("mesh", kMeshVs, kMeshFs, error) ||
-      !depthProg_.Build("depth", kDepthVs, kDepthFs, error) ||
+  if (!MeshProgram(true, true, &error) || !depthProg_.Build("depth", kDepthVs, kDepthFs, error) ||
       !skyProg_.Build("sky", kFullscreenVs, kSkyFs, error) ||
       !particleProg_.Build("particles", kParticleVs, kParticleFs, error) ||
-      !lineProg_.Build("lines", kLineVs, kLineFs, error) ||
-      !postProg_.Build("post", kFullscreenVs, kPostFs, error) ||
+      !lineProg_.Build("lines", kLineVs, kLineFs, error) || !PostProgram(31, &error) ||
       !brightProg_.Build("bright", kFullscreenVs, kBrightFs, error) ||
       !blurProg_.Build("blur", kFullscreenVs, kBlurFs, error))
     return false;
+  const auto* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+  const std::string renderer = name ? name : "";
+  software_ = renderer.find("llvmpipe") != std::string::npos ||
+              renderer.find("softpipe") != std::string::npos ||
+              renderer.find("SWR") != std::string::npos;
   gl::GenVertexArrays(1, &emptyVao_);
   gl::GenVertexArrays(1, &dynVao_);
   gl::GenBuffers(1, &dynVbo_);
@@ -146,8 +150,9 @@ void SceneRenderer::Shutdown() {
   if (dynVao_) gl::DeleteVertexArrays(1, &dynVao_);
   if (dynVbo_) gl::DeleteBuffers(1, &dynVbo_);
   emptyVao_ = dynVao_ = dynVbo_ = 0;
-  for (Program* p : {&meshProg_, &depthProg_, &skyProg_, &particleProg_, &lineProg_, &postProg_,
-                     &brightProg_, &blurProg_})
+  meshProgs_.clear();
+  postProgs_.clear();
+  for (Program* p : {&depthProg_, &skyProg_, &particleProg_, &lineProg_, &brightProg_, &blurProg_})
     p->Release();
 }
 
@@ -506,10 +511,47 @@ void SceneRenderer::DrawSky(const View& v) {
   gl::DepthMask(GL_TRUE);
 }
 
+Program* SceneRenderer::MeshProgram(bool shadows, bool lights, std::string* error) {
+  const int fog = !fog_.fog                                                        ? -1
+                  : fog_.fogMode == platform::RenderSettings::FogMode::Linear      ? 0
+                  : fog_.fogMode == platform::RenderSettings::FogMode::Exponential ? 1
+                                                                                   : 2;
+  const int taps = quality_.shadowTaps >= 4 ? 4 : 1;
+  const int key = (shadows ? 1 : 0) | (taps == 4 ? 2 : 0) | (lights ? 4 : 0) | ((fog + 1) << 3);
+  std::unique_ptr<Program>& p = meshProgs_[key];
+  if (p) return p->id() ? p.get() : nullptr;
+  p = std::make_unique<Program>();
+  const std::string defines = "#define SHADOWS " + std::to_string(shadows ? 1 : 0) +
+                              "\n#define SHADOW_TAPS " + std::to_string(taps) +
+                              "\n#define LIGHTS " + std::to_string(lights ? 1 : 0) +
+                              "\n#define FOG " + std::to_string(fog) + "\n";
+  std::string why;
+  if (!p->Build("mesh", shaders::kMeshVs, shaders::kMeshFs, why, defines)) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  return p.get();
+}
+
+Program* SceneRenderer::PostProgram(int effects, std::string* error) {
+  std::unique_ptr<Program>& p = postProgs_[effects];
+  if (p) return p->id() ? p.get() : nullptr;
+  p = std::make_unique<Program>();
+  std::string defines;
+  const char* names[] = {"BLOOM", "GRADE", "TONEMAP", "VIGNETTE", "EDGES"};
+  for (int i = 0; i < 5; ++i)
+    defines += std::string("#define ") + names[i] + ((effects >> i) & 1 ? " 1\n" : " 0\n");
+  std::string why;
+  if (!p->Build("post", shaders::kFullscreenVs, shaders::kPostFs, why, defines)) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  return p.get();
+}
+
 void SceneRenderer::DrawItems(const View& v, const std::vector<const Item*>& items,
                               bool transparent) {
   if (items.empty()) return;
-  meshProg_.Use();
   gl::Enable(GL_DEPTH_TEST);
   gl::DepthFunc(GL_LEQUAL);
   if (transparent) {
@@ -520,31 +562,11 @@ void SceneRenderer::DrawItems(const View& v, const std::vector<const Item*>& ite
     gl::Disable(GL_BLEND);
     gl::DepthMask(GL_TRUE);
   }
-  meshProg_.Set("uViewProj", v.viewProj);
-  meshProg_.Set("uCamPos", v.position);
-  meshProg_.Set("uSunDir", sun_.toSun.normalized());
-  meshProg_.SetRgb("uSunColor", sun_.color);
-  meshProg_.SetRgb("uAmbient", ambient_);
-  meshProg_.Set("uShadowMat", shadowMatrix_[1]);
-  meshProg_.Set("uShadowNearMat", shadowMatrix_[0]);
-  meshProg_.Set("uShadowOn", shadowOn_ ? 1 : 0);
-  meshProg_.Set("uShadowTexel", shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-  meshProg_.Set("uShadowBias", kShadowBias / (2 * kShadowDepth));
-  meshProg_.Set("uTex", 0);
-  meshProg_.Set("uShadowMap", 1);
-  meshProg_.Set("uShadowNear", 2);
   gl::ActiveTexture(GL_TEXTURE1);
   gl::BindTexture(GL_TEXTURE_2D, shadowTex_[1]);
   gl::ActiveTexture(GL_TEXTURE2);
   gl::BindTexture(GL_TEXTURE_2D, shadowTex_[0]);
   gl::ActiveTexture(GL_TEXTURE0);
-  meshProg_.Set("uFog", Color(fog_.fogDensity, fog_.fogStartDistance, fog_.fogEndDistance,
-                              fog_.fog ? 1.0f : 0.0f));
-  meshProg_.Set("uFogMode", fog_.fogMode == platform::RenderSettings::FogMode::Linear        ? 0
-                            : fog_.fogMode == platform::RenderSettings::FogMode::Exponential ? 1
-                                                                                             : 2);
-  meshProg_.SetRgb("uFogColor", fog_.fogColor);
-  meshProg_.Set("uFade", Vector2(v.farZ * 0.8f, v.farZ * 0.98f));
 
   // The lights nearest to the view, by how close their reach comes.
   std::vector<std::pair<float, const LightData*>> near;
@@ -554,42 +576,88 @@ void SceneRenderer::DrawItems(const View& v, const std::vector<const Item*>& ite
   }
   std::sort(near.begin(), near.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  int n = std::min<int>(static_cast<int>(near.size()), kMaxLights);
-  float pos[kMaxLights * 4] = {}, col[kMaxLights * 4] = {}, dir[kMaxLights * 4] = {},
-                         inner[kMaxLights * 4] = {};
-  for (int i = 0; i < n; ++i) {
-    const LightData& l = *near[static_cast<size_t>(i)].second;
-    Vector3 d = l.direction.normalized();
-    float* p = pos + i * 4;
-    p[0] = l.position.x, p[1] = l.position.y, p[2] = l.position.z, p[3] = l.range;
-    float* c = col + i * 4;
-    c[0] = l.color.r, c[1] = l.color.g, c[2] = l.color.b, c[3] = l.spot ? 1.0f : 0.0f;
-    float* q = dir + i * 4;
-    q[0] = d.x, q[1] = d.y, q[2] = d.z, q[3] = l.cosOuter;
-    inner[i * 4] = l.cosInner;
-  }
-  meshProg_.Set("uLightCount", n);
-  gl::Uniform4fv(meshProg_.Loc("uLightPos"), kMaxLights, pos);
-  gl::Uniform4fv(meshProg_.Loc("uLightColor"), kMaxLights, col);
-  gl::Uniform4fv(meshProg_.Loc("uLightDir"), kMaxLights, dir);
-  gl::Uniform4fv(meshProg_.Loc("uLightInner"), kMaxLights, inner);
+  near.resize(std::min<size_t>(near.size(), kMaxLights));
 
+  // Each draw gets the variant it needs: shadows only where they fall, lights only those
+  // whose reach touches its bounds (beyond it they add nothing).
+  struct Draw {
+    const Item* item;
+    Program* prog;
+    int lights[kMaxLights];
+    int lightCount;
+  };
+  std::vector<Draw> draws;
+  draws.reserve(items.size());
+  for (const Item* it : items) {
+    Draw d{it, nullptr, {}, 0};
+    for (size_t i = 0; i < near.size(); ++i)
+      if (DistanceToBox(near[i].second->position, it->bounds) < near[i].second->range)
+        d.lights[d.lightCount++] = static_cast<int>(i);
+    d.prog = MeshProgram(shadowOn_ && it->renderer->receiveShadows, d.lightCount > 0);
+    if (d.prog) draws.push_back(d);
+  }
   static const platform::Material kDefault = [] {
     platform::Material m("Default");
     m.color = Color(0.7f, 0.7f, 0.7f, 1);
     return m;
   }();
+  Program* current = nullptr;
+  std::vector<Program*> prepared;
   GLuint boundTex = ~0u;
-  for (const Item* it : items) {
+  for (const Draw& d : draws) {
+    Program& prog = *d.prog;
+    if (d.prog != current) {
+      prog.Use();
+      current = d.prog;
+      if (std::find(prepared.begin(), prepared.end(), d.prog) == prepared.end()) {
+        prepared.push_back(d.prog);
+        prog.Set("uViewProj", v.viewProj);
+        prog.Set("uCamPos", v.position);
+        prog.Set("uSunDir", sun_.toSun.normalized());
+        prog.SetRgb("uSunColor", sun_.color);
+        prog.SetRgb("uAmbient", ambient_);
+        prog.Set("uShadowMat", shadowMatrix_[1]);
+        prog.Set("uShadowNearMat", shadowMatrix_[0]);
+        prog.Set("uShadowTexel", shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+        prog.Set("uShadowBias", kShadowBias / (2 * kShadowDepth));
+        prog.Set("uTex", 0);
+        prog.Set("uShadowMap", 1);
+        prog.Set("uShadowNear", 2);
+        prog.Set("uFog", Color(fog_.fogDensity, fog_.fogStartDistance, fog_.fogEndDistance, 1));
+        prog.SetRgb("uFogColor", fog_.fogColor);
+        prog.Set("uFade", Vector2(v.farZ * 0.8f, v.farZ * 0.98f));
+      }
+    }
+    if (d.lightCount > 0) {
+      float pos[kMaxLights * 4] = {}, col[kMaxLights * 4] = {}, dir[kMaxLights * 4] = {},
+                             inner[kMaxLights * 4] = {};
+      for (int i = 0; i < d.lightCount; ++i) {
+        const LightData& l = *near[static_cast<size_t>(d.lights[i])].second;
+        Vector3 ld = l.direction.normalized();
+        float* p = pos + i * 4;
+        p[0] = l.position.x, p[1] = l.position.y, p[2] = l.position.z, p[3] = l.range;
+        float* c = col + i * 4;
+        c[0] = l.color.r, c[1] = l.color.g, c[2] = l.color.b, c[3] = l.spot ? 1.0f : 0.0f;
+        // A point light's cone takes in every direction.
+        float* q = dir + i * 4;
+        q[0] = ld.x, q[1] = ld.y, q[2] = ld.z, q[3] = l.spot ? l.cosOuter : -2.0f;
+        inner[i * 4] = l.spot ? l.cosInner : -1.0f;
+      }
+      prog.Set("uLightCount", d.lightCount);
+      gl::Uniform4fv(prog.Loc("uLightPos"), kMaxLights, pos);
+      gl::Uniform4fv(prog.Loc("uLightColor"), kMaxLights, col);
+      gl::Uniform4fv(prog.Loc("uLightDir"), kMaxLights, dir);
+      gl::Uniform4fv(prog.Loc("uLightInner"), kMaxLights, inner);
+    }
+    const Item* it = d.item;
     const platform::Material& mat = it->renderer->material ? *it->renderer->material : kDefault;
-    meshProg_.Set("uModel", it->model);
-    gl::UniformMatrix3fv(meshProg_.Loc("uNormalMat"), 1, GL_FALSE, it->normal);
-    meshProg_.Set("uColor", mat.color);
+    prog.Set("uModel", it->model);
+    gl::UniformMatrix3fv(prog.Loc("uNormalMat"), 1, GL_FALSE, it->normal);
+    prog.Set("uColor", mat.color);
     Color e = mat.emissive() ? mat.emissionColor : Color::black();
-    meshProg_.SetRgb("uEmission", e);
-    meshProg_.Set("uSmooth", Clamp01(mat.smoothness));
-    meshProg_.Set("uTexScale", mat.textureScale);
-    meshProg_.Set("uReceive", it->renderer->receiveShadows ? 1 : 0);
+    prog.SetRgb("uEmission", e);
+    prog.Set("uSmooth", Clamp01(mat.smoothness));
+    prog.Set("uTexScale", mat.textureScale);
     GLuint tex = textures_->Get(mat.texture);
     if (tex != boundTex) {
       gl::BindTexture(GL_TEXTURE_2D, tex);
@@ -818,26 +886,33 @@ void SceneRenderer::PostProcess(const PostSettings& p, int width, int height) {
   }
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
   gl::Viewport(0, 0, width, height);
-  postProg_.Use();
-  postProg_.Set("uScene", 0);
-  postProg_.Set("uBloomTex", 1);
+  const bool vignette = p.vignette && p.vigIntensity > 0;
+  const bool edges = software_ && quality_.antiAliasing > 1;
+  const int effects = (bloom ? 1 : 0) | (p.grade ? 2 : 0) | (p.tonemap > 0 ? 4 : 0) |
+                      (vignette ? 8 : 0) | (edges ? 16 : 0);
+  Program* post = PostProgram(effects);
+  if (!post) return;
+  post->Use();
+  post->Set("uScene", 0);
+  post->Set("uBloomTex", 1);
+  post->Set("uTexel", Vector2(1.0f / static_cast<float>(scene_.width()),
+                              1.0f / static_cast<float>(scene_.height())));
   gl::ActiveTexture(GL_TEXTURE1);
   gl::BindTexture(GL_TEXTURE_2D, bloom ? bloomA_.texture() : textures_->white());
   gl::ActiveTexture(GL_TEXTURE0);
   gl::BindTexture(GL_TEXTURE_2D, scene_.texture());
-  postProg_.Set("uBloom", bloom ? p.bloomIntensity : 0.0f);
-  postProg_.Set("uGrade", p.grade ? 1 : 0);
-  postProg_.Set("uExposure", p.exposure);
-  postProg_.Set("uContrast", p.contrast);
-  postProg_.Set("uSaturation", p.saturation);
-  postProg_.Set("uTemperature", p.temperature);
-  postProg_.SetRgb("uFilter", p.filter);
-  postProg_.Set("uGradeWeight", 1.0f);
-  postProg_.Set("uTonemap", p.tonemap);
-  postProg_.Set("uVignette", p.vignette ? p.vigIntensity : 0.0f);
-  postProg_.Set("uVignetteSmooth", p.vigSmoothness);
-  postProg_.SetRgb("uVignetteColor", p.vigColor);
-  postProg_.Set("uAspect", static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
+  post->Set("uBloom", bloom ? p.bloomIntensity : 0.0f);
+  post->Set("uExposure", p.exposure);
+  post->Set("uContrast", p.contrast);
+  post->Set("uSaturation", p.saturation);
+  post->Set("uTemperature", p.temperature);
+  post->SetRgb("uFilter", p.filter);
+  post->Set("uGradeWeight", 1.0f);
+  post->Set("uTonemap", p.tonemap);
+  post->Set("uVignette", vignette ? p.vigIntensity : 0.0f);
+  post->Set("uVignetteSmooth", p.vigSmoothness);
+  post->SetRgb("uVignetteColor", p.vigColor);
+  post->Set("uAspect", static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
   gl::DrawArrays(GL_TRIANGLES, 0, 3);
   gl::BindVertexArray(0);
 }
@@ -900,7 +975,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
   float scale = std::clamp(quality_.resolutionScale, 0.25f, 2.0f);
   int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
   int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
-  int samples = std::clamp(quality_.antiAliasing, 0, 16);
+  int samples = software_ ? 0 : std::clamp(quality_.antiAliasing, 0, 16);
   if (!scene_.Ensure(sw, sh, samples, true, GL_RGBA16F) &&
       !scene_.Ensure(sw, sh, 0, true, GL_RGBA16F) && !scene_.Ensure(sw, sh, 0, true, GL_RGBA8)) {
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -12,10 +12,12 @@
 //   shadowResolution  of that many texels per side each, with filtered (PCF) edges.
 //   resolutionScale   the 3-D picture is drawn at this fraction of the window and scaled up
 //                     by the post pass; the UI is always drawn at full resolution.
-//   antiAliasing      MSAA samples of the 3-D picture (0 = off).
-// With the table as set up today: low draws 250 m with no shadows at 75 % resolution;
-// medium 500 m with a 1024 shadow map at full resolution; high 1000 m with a 2048 shadow
-// map and 4x MSAA.
+//   antiAliasing      MSAA samples of the 3-D picture (0 = off); on a software rasteriser an
+//                     edge filter in the post pass instead.
+//   shadowTaps        filtered taps per shadow map: 4 spread over three texels, or 1.
+// With the table as set up today: low draws 250 m with no shadows at 50 % resolution;
+// medium 500 m with 1024 shadow maps of one tap at 70 % resolution; high 1000 m with soft
+// 2048 shadow maps at full resolution and 4x MSAA.
 //
 // Post-processing comes from the active global Volumes, stacked by priority: each effect
 // type is taken from the highest-priority volume where it is active (a high-quality
@@ -150,14 +152,19 @@ class SceneRenderer {
   void RenderView(Engine& engine, const View& v, bool screen);
   void DrawSky(const View& v);
   void DrawItems(const View& v, const std::vector<const Item*>& items, bool transparent);
+  // The mesh shader variant for these needs, built on first use; null if it will not build.
+  Program* MeshProgram(bool shadows, bool lights, std::string* error = nullptr);
+  // The post pass with these effects in (bit 0 bloom, 1 grade, 2 tonemap, 3 vignette,
+  // 4 edge filter).
+  Program* PostProgram(int effects, std::string* error = nullptr);
   void DrawParticles(Engine& engine, const View& v);
   void DrawDebugRays(Engine& engine, const View& v);
   PostSettings ReadPost(Engine& engine) const;
   void PostProcess(const PostSettings& p, int width, int height);
 
   Textures* textures_ = nullptr;
-  Program meshProg_, depthProg_, skyProg_, particleProg_, lineProg_, postProg_, brightProg_,
-      blurProg_;
+  std::map<int, std::unique_ptr<Program>> meshProgs_, postProgs_;  // by variant key
+  Program depthProg_, skyProg_, particleProg_, lineProg_, brightProg_, blurProg_;
   GLuint emptyVao_ = 0;
   GLuint dynVao_ = 0, dynVbo_ = 0;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
@@ -180,6 +187,9 @@ class SceneRenderer {
   bool shadowOn_ = false;
   Matrix4 shadowMatrix_[kShadowCascades];
 
+  // A software rasteriser: multisampling there costs as much as the rest of the frame, so
+  // the edge filter of the post pass stands in for it.
+  bool software_ = false;
   RenderTarget scene_, bloomA_, bloomB_;
   std::map<const platform::RenderTexture*, Offscreen> offscreen_;
   std::vector<float> scratch_;

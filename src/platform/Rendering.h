@@ -144,9 +144,9 @@ struct RenderSettings {
 };
 
 // What one quality level changes in the renderer. Level 0 low, 1 medium (the default),
-// 2 high. The table: low 250 m, no shadows, 75 % resolution; medium 500 m, 1024 shadows;
-// high 1000 m, 2048 shadows, 4x MSAA. Post-processing is switched by the settings panel
-// through the profile's effects, not here.
+// 2 high. The table: low 250 m, no shadows, 50 % resolution; medium 500 m, 1024 shadows of
+// one tap, 70 % resolution; high 1000 m, 2048 soft shadows, 4x MSAA. Post-processing is
+// switched by the settings panel through the profile's effects, not here.
 struct QualityLevel {
   std::string name;
   float drawDistance;     // metres; camera far plane is capped to it
@@ -154,6 +154,7 @@ struct QualityLevel {
   int shadowResolution;   // texels per side
   float resolutionScale;  // 3-D scene rendered at this fraction of the window size
   int antiAliasing;       // MSAA samples (0 = off)
+  int shadowTaps = 4;     // filtered taps per shadow map: 4 soft, 1 the map's own 2x2 filter
 };
 
 // A post-processing effect of a profile: a type name ("Vignette", "ColorGrading",

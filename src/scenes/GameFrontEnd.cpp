@@ -68,11 +68,7 @@ void BuildGameFrontEnd(SceneBuild& b) {
   tint.m_nimbraCoreSystem = sky;
   tint.m_fogColorGradient = FogGradient();
 
-  auto highQuality = frontend::MakeHighQualityProfile();
-  GameObject& hq = b.CreateObject("High Quality Post Processing");
-  auto& hqVolume = hq.AddComponent<platform::Volume>();
-  hqVolume.profile = highQuality;
-  hqVolume.priority = 1;
+  auto highQuality = frontend::AddHighQualityVolume(b);
 
   GameObject& canvas = b.CreateObject("Pause Canvas");
   canvas.layer = Layers::UI;

@@ -43,22 +43,9 @@ const char* const kTips[] = {
 // its lights on, in the last light of the day.
 void BuildBackdrop(SceneBuild& b) {
   GameMaterials m = MakeMaterials(b.engine().Get<platform::Rendering>());
-  if (auto* r = b.engine().Get<platform::Rendering>()) {
-    auto& s = r->renderSettings();
-    s.fog = true;
-    s.fogMode = platform::RenderSettings::FogMode::ExponentialSquared;
-    s.fogColor = {0.55f, 0.36f, 0.28f, 1};
-    s.fogDensity = 0.0035f;
-  }
-  GameObject& sun = b.CreateObject("Sun");
-  auto& light = sun.AddComponent<platform::Light>();
-  light.type = platform::Light::Type::Directional;
-  light.shadows = true;
-  GameObject& skyObj = b.CreateObject("Sky");
-  auto& sky = skyObj.AddComponent<platform::SkyCore>();
+  auto& sky = AddSunAndSky(b, {0.55f, 0.36f, 0.28f, 1}, 0.0035f);
   sky.timelineStart = 17.6f;  // the sun low in the west, held
   sky.progressTime = false;
-  sky.sunLight = &light;
 
   for (int x = -1; x <= 1; ++x)
     for (int z = -1; z <= 5; ++z) {
@@ -157,11 +144,7 @@ void BuildMenuScene(SceneBuild& b) {
   GameObject& post = b.CreateObject("Post Processing");
   auto& volume = post.AddComponent<platform::Volume>();
   volume.profile = menuProfile;
-  auto highQuality = frontend::MakeHighQualityProfile();
-  GameObject& hq = b.CreateObject("High Quality Post Processing");
-  auto& hqVolume = hq.AddComponent<platform::Volume>();
-  hqVolume.profile = highQuality;
-  hqVolume.priority = 1;
+  auto highQuality = frontend::AddHighQualityVolume(b);
 
   GameObject& canvas = b.CreateObject("Menu Canvas");
   canvas.layer = Layers::UI;

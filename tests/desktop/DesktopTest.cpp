@@ -410,6 +410,45 @@ TEST_F(DesktopFixture, SpotLightLightsTheGroundAtNight) {
   EXPECT_GT(lit, dark + 0.3f);
 }
 
+// Each renderer is lit by the lamps that reach it, and only by those.
+TEST_F(DesktopFixture, PointLightsLightWhatTheyReachAndNothingElse) {
+  Light* red = nullptr;
+  Open([&](SceneBuild& b) {
+    for (float x : {-3.0f, 3.0f}) {
+      GameObject& box = b.CreateObject("Box");
+      box.transform().SetPosition({x, 1, 10});
+      AddMesh(box, primitives::MakeBox({2, 2, 2}), Color::white());
+    }
+    AddCamera(b, {0, 1, 0}, Quaternion::identity());
+    auto lamp = [&](float x, Color c) {
+      GameObject& o = b.CreateObject("Lamp");
+      o.transform().SetPosition({x, 1, 7});
+      Light& l = o.AddComponent<Light>();
+      l.type = Light::Type::Point;
+      l.range = 4;
+      l.intensity = 3;
+      l.color = c;
+      return &l;
+    };
+    red = lamp(-3, Color::red());
+    lamp(3, Color(0, 0, 1, 1));
+    AddSun(b, Quaternion::Euler(90, 0, 0), false, "Moon").intensity = 0.01f;
+  });
+  rendering->renderSettings().ambientColor = Color(0.02f, 0.02f, 0.03f, 1);
+  rendering->renderSettings().fog = false;
+  Picture p = Frames(1);
+  Color left = p.Average(102, kH / 2 - 4, 114, kH / 2 + 4);
+  Color right = p.Average(206, kH / 2 - 4, 218, kH / 2 + 4);
+  EXPECT_GT(left.r, 0.4f);
+  EXPECT_LT(left.b, 0.1f);
+  EXPECT_GT(right.b, 0.4f);
+  EXPECT_LT(right.r, 0.1f);
+  red->SetEnabled(false);
+  p = Frames(1);
+  EXPECT_LT(p.Average(102, kH / 2 - 4, 114, kH / 2 + 4).r, 0.1f);
+  EXPECT_GT(p.Average(206, kH / 2 - 4, 218, kH / 2 + 4).b, 0.4f);
+}
+
 TEST_F(DesktopFixture, SkyCoreGivesTheSkyColoursAndTheSun) {
   platform::SkyCore* sky = nullptr;
   Open([&](SceneBuild& b) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "SceneTestSupport.h"
 #include "car/CarEnterExit.h"
 #include "combat/GunSystems.h"
 #include "combat/MonsterRabbit.h"
@@ -34,13 +35,7 @@ struct Case {
 class DroppedItemsTest : public ::testing::TestWithParam<Case> {
  protected:
   void Start() {
-    GameOptions opts;
-    opts.dataDir = dir.path();
-    opts.scene = scenes::kGameScene;
-    opts.seed = 7;
-    opts.seeded = true;
-    std::string error;
-    ASSERT_TRUE(SetUpGame(engine.engine, opts, error)) << error;
+    ASSERT_TRUE(test::SetUpGameScene(engine.engine, dir.path()));
     auto* car = engine->FindFirstObjectOfType<CarEnterExit>();
     ASSERT_NE(car, nullptr);
     body = car->playerObject.get();

@@ -7,8 +7,8 @@ namespace mm {
 
 RenderingService::RenderingService(Engine& e) : engine_(e) {
   // What each level changes in the renderer; the desktop renderer reads these.
-  levels_[0] = {"Low", 250, false, 0, 0.75f, 0};
-  levels_[1] = {"Medium", 500, true, 1024, 1.0f, 0};
+  levels_[0] = {"Low", 250, false, 0, 0.5f, 0};
+  levels_[1] = {"Medium", 500, true, 1024, 0.7f, 0, 1};
   levels_[2] = {"High", 1000, true, 2048, 1.0f, 4};
 }
 
