@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "SceneTestSupport.h"
 #include "car/CarEnterExit.h"
 #include "engine/core/Engine.h"
 #include "engine/services/input/InputService.h"
@@ -15,7 +16,6 @@
 #include "player/PlayerHealthSystems.h"
 #include "scenes/CursorPanel.h"
 #include "scenes/GameScenes.h"
-#include "scenes/GameSetup.h"
 #include "support/TestSupport.h"
 
 namespace mm {
@@ -26,13 +26,7 @@ constexpr float kDt = 1.0f / 60.0f;
 class HudKeysTest : public ::testing::Test {
  protected:
   void Start() {
-    GameOptions opts;
-    opts.dataDir = dir.path();
-    opts.scene = scenes::kGameScene;
-    opts.seed = 5;
-    opts.seeded = true;
-    std::string error;
-    ASSERT_TRUE(SetUpGame(engine.engine, opts, error)) << error;
+    ASSERT_TRUE(test::SetUpGameScene(engine.engine, dir.path(), 5));
     ui = engine->Get<platform::Ui>();
     input = engine->Get<InputService>();
     Run(2);
