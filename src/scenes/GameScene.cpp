@@ -17,6 +17,7 @@
 #include "scenes/ButtonShortcut.h"
 #include "scenes/CarTemplate.h"
 #include "scenes/Dashboard.h"
+#include "scenes/EngineButtonLamp.h"
 #include "scenes/GameScenes.h"
 #include "scenes/Materials.h"
 #include "scenes/PlayerBody.h"
@@ -129,6 +130,7 @@ void WireCar(GameBuild& g) {
   c.enterExit->exitPlayerPosition = &c.exitPoint->transform();
   c.enterExit->startStopEngine = d.engineButton;
   c.enterExit->exitCar = d.exitButton;
+  d.engineLamp->car = c.controller;
 
   c.fuel->fuelImage = d.fuelFill;
   c.fuel->fuelIndicator = d.fuelLamp;
