@@ -25,6 +25,7 @@
 #include "platform/Physics.h"
 #include "platform/RoadMesh.h"
 #include "scenes/GameScenes.h"
+#include "scenes/StoreNotice.h"
 
 #ifndef MM_SOURCE_ASSET_DIR
 #define MM_SOURCE_ASSET_DIR "assets"
@@ -204,6 +205,7 @@ bool SetUpGame(Engine& engine, const GameOptions& opts, std::string& error) {
     error = "no scene named \"" + name + "\"";
     return false;
   }
+  InstallStoreNoticeIfNeeded(engine);
   return true;
 }
 
