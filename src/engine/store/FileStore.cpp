@@ -81,8 +81,10 @@ struct Reader {
   }
 };
 
+// strerror_r: the background writer words its errors while the game runs on.
 std::string ErrnoText(int e) {
-  return std::strerror(e);
+  char buf[128];
+  return strerror_r(e, buf, sizeof buf);
 }
 
 // A path fit for one log line: control characters shown as '?'.
