@@ -24,6 +24,14 @@ endforeach()
 expect_status(2 ${HEADLESS} --windowed 1280x720)
 expect_status(2 ${HEADLESS} --soak 0)
 if(GAME)
+  # A screenshot that cannot be written fails the run (an off-screen window; without OpenGL
+  # the game exits 1 before it gets that far, which this accepts as well).
+  set(ENV{SDL_VIDEODRIVER} offscreen)
+  set(ENV{SDL_AUDIODRIVER} dummy)
+  if(EXISTS /dev/full)
+    expect_status(1 ${GAME} --data-dir ${DATA} --scene Game --frames 2 --windowed 320x240
+                  --screenshot /dev/full)
+  endif()
   expect_status(2 ${GAME} --windowed 4294967616x720)
   expect_status(2 ${GAME} --windowed 320x240junk)
   expect_status(2 ${GAME} --windowed 16384x16384)
