@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "desktop/GlLoader.h"
+#include "desktop/KeepLibrariesLoaded.h"
 #include "platform/Audio.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
@@ -136,6 +137,7 @@ InitResult DesktopApp::Init(Engine& engine, const DesktopConfig& config, std::st
     return InitResult::NoDisplay;
   }
   SDL_GL_MakeCurrent(window_, context_);
+  KeepLoadedLibrariesUnderSanitizer();
   if (!gl::Load(error)) {
     Shutdown();
     return InitResult::NoDisplay;
