@@ -253,12 +253,97 @@ class Rigidbody : public Component {
   Impl* impl_ = nullptr;
 };
 
+// Ties the rigid body on this object to `connectedBody`, at a pivot, as ragdoll limbs hang
+// together. The rest pose is the bodies' relative pose at the moment the joint first holds
+// (both bodies live); limits are measured from it.
+//  - Ball: the pivot is shared; with limits, `axis` may tilt at most `swingLimit` degrees
+//    from its rest direction and turn at most `twistLimit` degrees either way about itself.
+//  - Hinge: the bodies turn about `axis` through the pivot only; with limits, between
+//    `minAngle` and `maxAngle` degrees from the rest pose.
+// The joint acts while it is enabled, its object active and both bodies live. A body that is
+// disabled or deactivated lets go until it is live again; a body that is destroyed breaks the
+// joint for good (nothing dangles: the link goes with the body). Settings are read when the
+// joint takes hold; change them on a disabled joint.
+class Joint : public Component {
+ public:
+  enum class Type { Ball, Hinge };
+
+  Type type = Type::Ball;
+  Ref<Rigidbody> connectedBody;
+  Vector3 anchor = Vector3::zero();  // pivot in this object's local space
+  Vector3 axis = Vector3::right();   // hinge axis, or the ball's twist axis, in local space
+  bool useLimits = true;
+  float swingLimit = 45;  // degrees; ball
+  float twistLimit = 30;  // degrees either way; ball
+  float minAngle = -45;   // degrees; hinge
+  float maxAngle = 45;
+  bool enableCollision = false;  // whether the two bodies collide with each other
+
+  ~Joint() override;
+
+  // The rigid body on this object, or null.
+  Rigidbody* body() const;
+  // True while the link acts in the world.
+  bool isHolding() const;
+  // True once a body it held has been destroyed.
+  bool broken() const;
+  // The pivot in world space as this body and the connected body carry it; the two agree
+  // while the joint holds (up to the solver's slack).
+  Vector3 worldAnchor() const;
+  Vector3 connectedWorldAnchor() const;
+
+  struct Impl;
+
+ protected:
+  // Called by the engine when the joint becomes live: it takes hold at the next query or step.
+  void OnEnable() override;
+  // Called by the engine when the joint stops being live: the link leaves the world at once.
+  void OnDisable() override;
+
+ private:
+  friend class PhysicsWorld;
+  Impl* impl_ = nullptr;
+};
+
+// A collider kept from a query, safe to hold across frames: it reads as null once the
+// collider or its object is destroyed, or marked for destruction (the collider itself, its
+// object or a parent of it), so a hit kept from an earlier frame never names a dying object.
+class ColliderRef {
+ public:
+  ColliderRef() = default;
+  ColliderRef(std::nullptr_t) {}
+  ColliderRef(Collider* c) : ref_(c) {}
+  Collider* get() const {
+    Collider* c = ref_.get();
+    if (!c || c->pendingDestroy() || c->gameObject().pendingDestroyInHierarchy()) return nullptr;
+    return c;
+  }
+  operator Collider*() const { return get(); }
+  // Dereferencing an empty one is a program error: stop loudly rather than read freed memory.
+  Collider* operator->() const {
+    Collider* c = get();
+    if (!c) MissingReference();
+    return c;
+  }
+  Collider& operator*() const { return *operator->(); }
+  void reset() { ref_.reset(); }
+
+ private:
+  Ref<Collider> ref_;
+};
+
+// The result of a ray cast. A kept hit reads as empty (null `collider`) once what it hit is
+// gone or going; point, normal and distance keep the values of the cast.
 struct RaycastHit {
-  Collider* collider = nullptr;
+  ColliderRef collider;
   Vector3 point;
   Vector3 normal;  // surface normal at the hit, facing the ray
   float distance = 0;
-  Rigidbody* rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+  bool hasCollider() const { return collider.get() != nullptr; }
+  Rigidbody* rigidbody() const {
+    Collider* c = collider;
+    return c ? c->attachedRigidbody() : nullptr;
+  }
   GameObject& gameObject() const { return collider->gameObject(); }
   Transform& transform() const { return collider->transform(); }
 };
@@ -271,7 +356,8 @@ class Physics {
   // Nearest collider hit by the ray from `origin` along `direction` (normalised here; a zero
   // direction hits nothing) within `maxDistance` metres, among colliders whose object's layer
   // is in `layerMask`. An empty mask hits nothing. A collider that contains the ray's start is
-  // not reported; the ray goes on to what lies beyond it. Distances are exact.
+  // not reported; the ray goes on to what lies beyond it. Distances are exact. Colliders of
+  // objects marked for destruction are not reported (nor by OverlapSphere).
   virtual std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction,
                                             float maxDistance = 1e6f,
                                             unsigned layerMask = DefaultRaycastLayers,
@@ -297,6 +383,10 @@ class Physics {
   virtual bool LayersCollide(int a, int b) const = 0;
   // The layers that collide with `layer`, as a mask.
   virtual unsigned CollisionMask(int layer) const = 0;
+
+  // Joints whose link acts in the world now (for tools and tests: a destroyed body must leave
+  // none behind).
+  virtual int holdingJointCount() const = 0;
 
   // Brings the world in step with every transform change so far. Queries and steps do this
   // themselves; it is here for tools and tests.

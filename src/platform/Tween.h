@@ -5,7 +5,8 @@
 //   if (platform::Tween* t = anim->tween()) t->Restart();
 //   engine().Get<platform::Tweens>()->DelayedCall(1, [] { ... });   // runs while paused too
 //
-// A tween moves one transform property of its object (or of `target`) from `from` to `to`.
+// A tween moves one transform property, or a UI graphic's alpha, of its object (or of
+// `target`) from `from` to `to`.
 // Tweens advance with scaled game time in the tween service's Update, after every
 // component's Update; a paused game (time scale 0) holds them where they stand.
 #include <functional>
@@ -37,6 +38,9 @@ enum class TweenProperty {
   LocalPosition,
   LocalRotation,  // Euler angles in degrees, blended component-wise (a door swing of 0..-90)
   LocalScale,
+  // The alpha of the UI graphic (Image, Text...) on the target object, from `from.x` to
+  // `to.x`, clamped to 0..1 (a screen fade); its colour otherwise stays as it is.
+  GraphicAlpha,
 };
 
 // The authored description of a tween.

@@ -1,5 +1,5 @@
-// The game scene: the endless road across the desert, the car the player sits in at the
-// start (engine off), the on-foot body for later, the sky and the screen.
+// The game scene: the endless road across the desert, the car parked on the shoulder
+// (engine off) with the player on foot beside it, the sky and the screen.
 #include <memory>
 
 #include "car/CarDistanceTracker.h"
@@ -21,6 +21,7 @@
 #include "scenes/GameScenes.h"
 #include "scenes/Materials.h"
 #include "scenes/PlayerBody.h"
+#include "scenes/PlayerScene.h"
 #include "scenes/Sounds.h"
 #include "scenes/TrackedObjectFollower.h"
 #include "scenes/WorldTemplates.h"
@@ -34,10 +35,14 @@ namespace mm::scenes {
 
 namespace {
 
-// Where the car waits: on the start tile, facing +z. The road is laid `kLaneOffset` to its
-// left, so the car stands in the right-hand lane.
-constexpr Vector3 kCarStart{0, 0.6f, 0};
-constexpr float kLaneOffset = 2;
+// Where the car waits: on the start tile, facing +z, parked on the right-hand shoulder:
+// the road's centre line runs `kRoadFromCar` to its left, so its right side stands half a
+// metre clear of the 8 m asphalt. The player stands behind it on the driver's side, looking
+// down the road with the car in view. Both lie in the ground's cell (0, 0), whose block of
+// tiles is the first one laid.
+constexpr Vector3 kCarStart{1.5f, 0.6f, 3.6f};
+constexpr float kRoadFromCar = 5.4f;
+constexpr Vector3 kPlayerStart{0.3f, 0.15f, 0.3f};
 
 // What the build steps hand on to each other.
 struct GameBuild {
@@ -49,9 +54,11 @@ struct GameBuild {
   CarRig car;
   PlayerRig player;
   Dashboard dash;
+  platform::SkyCore* sky = nullptr;
+  PlayerSceneRig playerScene;
 };
 
-void BuildSky(SceneBuild& b) {
+void BuildSky(SceneBuild& b, GameBuild& g) {
   if (auto* r = b.engine().Get<platform::Rendering>()) {
     // A warm haze over the sand; the fog display tints it through the day later on.
     auto& s = r->renderSettings();
@@ -66,7 +73,8 @@ void BuildSky(SceneBuild& b) {
   light.shadows = true;
   // The day clock keeps its defaults: 8 in the morning, a day of 24 minutes.
   GameObject& sky = b.CreateObject("Sky");
-  sky.AddComponent<platform::SkyCore>().sunLight = &light;
+  g.sky = &sky.AddComponent<platform::SkyCore>();
+  g.sky->sunLight = &light;
 
   // A light touch of grading: sun-bleached warmth, soft highlights and darkened corners.
   auto profile = std::make_shared<platform::Profile>("Game Look");
@@ -87,7 +95,7 @@ void BuildWorld(SceneBuild& b, GameBuild& g) {
   // The tracked object comes before the road and the tiles, so it has moved onto the car
   // before they read its position, at creation and every frame.
   GameObject& tracked = b.CreateObject("Tracked Object");
-  tracked.transform().SetPosition(kCarStart);
+  tracked.transform().SetPosition(kPlayerStart);
   g.tracked = &tracked.AddComponent<TrackedObjectFollower>();
 
   GameObject& start = BuildStartTile(b, g.materials);
@@ -97,8 +105,8 @@ void BuildWorld(SceneBuild& b, GameBuild& g) {
   g.road = &world.AddComponent<RoadGenerator>();
   g.road->player = &tracked;
   // Scene choice: the road starts right beside the car (the code's default puts it 50 m to
-  // the left), so the game begins on the asphalt.
-  g.road->startOffset = kLaneOffset;
+  // the left of the tracked object, here the player on foot).
+  g.road->startOffset = kRoadFromCar + (kPlayerStart.x - kCarStart.x);
   g.planes = &world.AddComponent<PlaneGenerator>();
   g.planes->startPlane = &start;
   g.planes->planePrefabs = g.templates.groundTiles;
@@ -170,19 +178,20 @@ void BuildGameScene(SceneBuild& b) {
   // tracked object follows them, then the road and the tiles follow it, all in one frame.
   b.Step([&b, g] {
     g->car = BuildCar(b, g->materials, kCarStart, Quaternion::identity());
-    // On foot the player would stand at the driver's door; the scene begins in the car.
-    g->player = BuildPlayer(b, g->car.exitPoint->transform().position(), Quaternion::identity(),
-                            /*startInCar=*/true);
+    // The game opens on foot; the car's chase view waits until the player gets in.
+    g->player = BuildPlayer(b, kPlayerStart, Quaternion::identity(), /*startInCar=*/false);
+    g->car.carCamera->SetActive(false);
   });
   b.Step([&b, g] {
-    BuildSky(b);
+    BuildSky(b, *g);
     BuildWorld(b, *g);
     g->tracked->playerObject = g->player.root;
     g->tracked->carObject = g->car.root;
   });
   b.Step([&b, g] {
-    g->dash = BuildDashboard(b, g->car.rearTexture, /*inCar=*/true);
+    g->dash = BuildDashboard(b, g->car.rearTexture, /*inCar=*/false);
     WireCar(*g);
+    g->playerScene = BuildPlayerScene(b, g->player, g->car, g->dash, g->templates, g->sky);
     // E ("Use"): the exit button while driving, the use button on foot.
     GameObject& keys = b.CreateObject("Keyboard Shortcuts");
     auto& use = keys.AddComponent<ButtonShortcut>();

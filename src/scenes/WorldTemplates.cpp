@@ -7,6 +7,7 @@
 #include "platform/Physics.h"
 #include "scenes/Models.h"
 #include "scenes/SceneParts.h"
+#include "scenes/StationShop.h"
 
 namespace mm::scenes {
 
@@ -42,17 +43,19 @@ void BuildCliff(GameObject& root, const MeshRef& mesh, const platform::MaterialR
   root.AddComponent<platform::MeshCollider>(mesh);
 }
 
-// A classic roadside station: forecourt, shop behind, a canopy over two pumps, a tall sign.
-// It faces +z, toward the road it is placed beside, and keeps within 8 m of its origin on
-// that side, clear of the asphalt 15 m away.
-void BuildStationA(GameObject& root, const GameMaterials& m) {
+// A classic roadside station: forecourt, a shop behind with a back room, a canopy over two
+// pumps with canisters beside them, a tall sign. It faces +z, toward the road it is placed
+// beside, and keeps within 8 m of its origin on that side, clear of the asphalt 15 m away.
+void BuildStationA(GameObject& root, const GameMaterials& m, const ItemKit& kit) {
   root.layer = Layers::Props;
   BoxPart(root, "Forecourt", {20, 0.6f, 17}, {0, -0.22f, -1.5f}, m.concrete, true);
-  BoxPart(root, "Building", {12, 3.6f, 7}, {0, 1.8f, -7}, m.wall, true);
-  BoxPart(root, "Building Roof", {12.6f, 0.35f, 7.6f}, {0, 3.78f, -7}, m.roof, false);
-  for (float x : {-3.6f, 3.6f})
-    BoxPart(root, "Window", {3, 1.4f, 0.06f}, {x, 1.8f, -3.48f}, m.glass, false);
-  BoxPart(root, "Doorway", {1.3f, 2.3f, 0.06f}, {0, 1.15f, -3.48f}, m.glass, false);
+  ShopLayout shop;
+  shop.centre = {0, 0, -7};
+  shop.size = {12, 3.6f, 7};
+  shop.doorX = 0;
+  shop.backRoom = 2.5f;
+  shop.openingX = 3.5f;
+  BuildShop(root, m, kit, shop);
   BoxPart(root, "Canopy", {14, 0.5f, 9}, {0, 5.0f, 3.0f}, m.canopy, false);
   BoxPart(root, "Canopy Trim", {14.2f, 0.3f, 9.2f}, {0, 4.7f, 3.0f}, m.roof, false);
   for (float x : {-5.5f, 5.5f})
@@ -63,19 +66,24 @@ void BuildStationA(GameObject& root, const GameMaterials& m) {
     BoxPart(root, "Pump", {0.8f, 1.7f, 0.6f}, {x, 1.17f, 3.0f}, m.pump, true);
     for (float z : {2.69f, 3.31f})
       BoxPart(root, "Pump Screen", {0.5f, 0.35f, 0.02f}, {x, 1.6f, z}, m.glass, false);
+    BuildPumpSupplies(root, kit, {x, 0.08f, 3.0f});
   }
   PillarPart(root, "Sign Pole", 0.15f, 7, {8.5f, 3.5f, 6.5f}, m.metal, true);
   BoxPart(root, "Sign", {3, 1.6f, 0.3f}, {8.5f, 7.3f, 6.5f}, m.signPanel, false);
 }
 
-// A smaller stop: a kiosk to one side, four pumps under a wide canopy, a water tower.
-void BuildStationB(GameObject& root, const GameMaterials& m) {
+// A smaller stop: a kiosk to one side with a cot behind its shop, four pumps under a wide
+// canopy, a water tower.
+void BuildStationB(GameObject& root, const GameMaterials& m, const ItemKit& kit) {
   root.layer = Layers::Props;
   BoxPart(root, "Forecourt", {26, 0.6f, 15}, {0, -0.22f, 0.5f}, m.concrete, true);
-  BoxPart(root, "Kiosk", {6, 3.2f, 5}, {-8.5f, 1.6f, -3.5f}, m.wall, true);
-  BoxPart(root, "Kiosk Roof", {6.6f, 0.3f, 5.6f}, {-8.5f, 3.35f, -3.5f}, m.roof, false);
-  BoxPart(root, "Window", {2.4f, 1.2f, 0.06f}, {-9.3f, 1.7f, -0.98f}, m.glass, false);
-  BoxPart(root, "Doorway", {1.2f, 2.2f, 0.06f}, {-6.6f, 1.1f, -0.98f}, m.glass, false);
+  ShopLayout kiosk;
+  kiosk.centre = {-8.5f, 0, -3.5f};
+  kiosk.size = {6, 3.2f, 5};
+  kiosk.doorX = 1.9f;
+  kiosk.backRoom = 1.9f;
+  kiosk.openingX = 1.9f;
+  BuildShop(root, m, kit, kiosk);
   BoxPart(root, "Canopy", {13, 0.45f, 8}, {2.5f, 4.6f, 2.5f}, m.canopy, false);
   BoxPart(root, "Canopy Trim", {13.2f, 0.28f, 8.2f}, {2.5f, 4.33f, 2.5f}, m.pump, false);
   for (float x : {-3.2f, 8.2f})
@@ -85,6 +93,7 @@ void BuildStationB(GameObject& root, const GameMaterials& m) {
     BoxPart(root, "Pump Island", {1.1f, 0.24f, 5.2f}, {x, 0.2f, 2.5f}, m.concrete, true);
     for (float z : {1.2f, 3.8f})
       BoxPart(root, "Pump", {0.7f, 1.6f, 0.55f}, {x, 1.12f, z}, m.pump, true);
+    BuildPumpSupplies(root, kit, {x, 0.08f, 2.5f});
   }
   // The water tower behind.
   GameObject& tower = Child(root, "Water Tower", {9.5f, 0, -5});
@@ -122,10 +131,12 @@ WorldTemplates MakeWorldTemplates(const GameMaterials& materials) {
     t.cliffs.push_back(MakeTemplate(
         cliffs[v].name, [rock, mat = materials.rock](GameObject& r) { BuildCliff(r, rock, mat); }));
   }
-  t.gasStations.push_back(
-      MakeTemplate("GasStationA", [materials](GameObject& r) { BuildStationA(r, materials); }));
-  t.gasStations.push_back(
-      MakeTemplate("GasStationB", [materials](GameObject& r) { BuildStationB(r, materials); }));
+  const ItemKit kit = MakeItemKit();
+  t.items = MakeItemTemplates(kit);
+  t.gasStations.push_back(MakeTemplate(
+      "GasStationA", [materials, kit](GameObject& r) { BuildStationA(r, materials, kit); }));
+  t.gasStations.push_back(MakeTemplate(
+      "GasStationB", [materials, kit](GameObject& r) { BuildStationB(r, materials, kit); }));
   return t;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "scenes/ItemTemplates.h"
 #include "scenes/Materials.h"
 
 namespace mm::scenes {
@@ -17,7 +18,8 @@ struct WorldTemplates {
   std::vector<TemplateRef> groundTiles;  // "GroundTileA" ...; renamed "Chunk_x_z" when laid
   TemplateRef cactus;                    // renamed "Cactus_n" when placed
   std::vector<TemplateRef> cliffs;       // renamed "Cliff_n"
-  std::vector<TemplateRef> gasStations;  // renamed "GasStation"
+  std::vector<TemplateRef> gasStations;  // renamed "GasStation"; shops with their stock
+  ItemTemplates items;                   // the shops' water, bandages and canned food
 };
 
 // The meshes are made once here and shared by every copy of a template.

@@ -1,10 +1,12 @@
-// The game as a player starts it: the game scene in a hidden window, the engine started
-// from the dashboard, the throttle held, and a look at the last picture.
+// The game as a player starts it: the game scene in a hidden window, on foot beside the car;
+// in, the engine started from the dashboard, the throttle held, and a look at the last
+// picture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "car/CarDistanceTracker.h"
+#include "car/CarEnterExit.h"
 #include "desktop/SceneRun.h"
 #include "engine/services/input/InputService.h"
 #include "engine/store/FileStore.h"
@@ -16,6 +18,14 @@
 
 namespace mm::desktop {
 namespace {
+
+// The game opens on foot beside the car: get in.
+void GetIn(Engine& e) {
+  auto* car = e.FindFirstObjectOfType<CarEnterExit>();
+  ASSERT_NE(car, nullptr);
+  car->EnterCar(car->playerObject.get());
+  ASSERT_TRUE(car->carUI->activeInHierarchy());
+}
 
 bool IsSky(Color c) {
   return c.b > c.r && c.b > 0.5f;
@@ -46,6 +56,7 @@ TEST(GameSmoke, DrivingTheRoadShowsSkyRoadAndSandAndTheOdometerCounts) {
   run.width = 640;
   run.height = 360;
   run.beforeFrame = [](Engine& e, int frame) {
+    if (frame == 1) GetIn(e);
     if (frame == 2) {
       EXPECT_TRUE(TapObject(e, "Engine Button"));
     }
@@ -105,6 +116,7 @@ TEST(GameSmoke, HeadlightsLightTheRoadAheadAtNight) {
       if (auto* sky = e.Get<platform::Sky>(); sky && sky->main()) sky->main()->SetTimeline(23);
     };
     run.beforeFrame = [lights](Engine& e, int frame) {
+      if (frame == 1) GetIn(e);
       if (frame == 2 && lights) {
         EXPECT_TRUE(TapObject(e, "Lights Button"));
       }

@@ -1,5 +1,5 @@
 // The game scene loaded headless with every service: the endless world around the car, the
-// player in the car with the engine off, and a drive through the dashboard's buttons.
+// player on foot beside it with the engine off, and a drive through the dashboard's buttons.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +44,18 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
+// Horizontal distance from a point to the road's polyline.
+float DistanceToRoad(const std::deque<Vector3>& markers, Vector3 p) {
+  float best = 1e9f;
+  for (size_t i = 0; i + 1 < markers.size(); ++i) {
+    Vector3 a = markers[i], b = markers[i + 1];
+    Vector3 ab{b.x - a.x, 0, b.z - a.z}, ap{p.x - a.x, 0, p.z - a.z};
+    float t = Clamp01(Vector3::Dot(ap, ab) / std::max(1e-6f, Vector3::Dot(ab, ab)));
+    best = std::min(best, (ap - ab * t).magnitude());
+  }
+  return best;
+}
+
 class GameSceneTest : public ::testing::Test {
  protected:
   // Sets the game up; `before` runs on the engine first (to put stored values in place).
@@ -66,8 +78,16 @@ class GameSceneTest : public ::testing::Test {
   }
   void Run(int frames) { engine->RunFrames(frames, kDt); }
   Vector3 CarPosition() const { return car->transform().position(); }
-  // Starts the engine through its button and waits out the start delay.
+  bool InCar() const { return car->carUI->activeInHierarchy(); }
+  // The game opens on foot beside the car: get in.
+  void GetIn() {
+    car->EnterCar(car->playerObject.get());
+    Run(1);
+    ASSERT_TRUE(InCar());
+  }
+  // Gets in when on foot, starts the engine through its button and waits out the start delay.
   void StartEngine() {
+    if (!InCar()) GetIn();
     ASSERT_TRUE(ui->Click(*car->startStopEngine));
     Run(static_cast<int>(std::ceil((vc->startDelay + 0.2f) / kDt)));
     ASSERT_TRUE(vc->engineRunning());
@@ -112,32 +132,53 @@ TEST_F(GameSceneTest, UnknownSceneIsAnError) {
   EXPECT_NE(error.find("Nowhere"), std::string::npos);
 }
 
-TEST_F(GameSceneTest, ThePlayerBeginsInTheCarWithTheEngineOff) {
+TEST_F(GameSceneTest, ThePlayerBeginsOnFootBesideTheCarParkedOnTheShoulder) {
   Start();
   Run(5);
-  EXPECT_TRUE(car->carCamera->activeInHierarchy());
-  EXPECT_TRUE(car->carUI->activeInHierarchy());
-  EXPECT_FALSE(car->playerObject->activeSelf());
-  EXPECT_FALSE(car->playerUI->activeInHierarchy());
+  EXPECT_TRUE(car->playerObject->activeInHierarchy());
+  EXPECT_TRUE(car->playerUI->activeInHierarchy());
+  EXPECT_FALSE(car->carCamera->activeInHierarchy());
+  EXPECT_FALSE(car->carUI->activeInHierarchy());
   EXPECT_FALSE(vc->engineRunning());
   EXPECT_FALSE(vc->canControl);
   EXPECT_TRUE(car->gameObject().CompareTag("Car"));
   // The walker is on the body the car swaps in and out, on layer "Player".
-  EXPECT_NE(car->playerObject->GetComponent<platform::FirstPersonWalker>(), nullptr);
+  auto* walker = car->playerObject->GetComponent<platform::FirstPersonWalker>();
+  ASSERT_NE(walker, nullptr);
   EXPECT_EQ(car->playerObject->layer, Layers::Player);
-  // Exactly one camera draws the screen: the car's.
-  int screenCameras = 0;
-  for (auto* c : engine->FindObjectsOfType<platform::Camera>())
-    if (!c->targetTexture) ++screenCameras;
-  EXPECT_EQ(screenCameras, 1);
+  // Exactly one camera draws the screen: the player's eyes, then the car's.
+  auto screenCameras = [&] {
+    std::vector<platform::Camera*> out;
+    for (auto* c : engine->FindObjectsOfType<platform::Camera>())
+      if (!c->targetTexture) out.push_back(c);
+    return out;
+  };
+  ASSERT_EQ(screenCameras().size(), 1u);
+  EXPECT_TRUE(screenCameras()[0]->transform().IsChildOf(&car->playerObject->transform()));
   // The rear view is hidden until its button is pressed.
   auto* rear = car->gameObject().GetComponent<ReverseGearUI>();
   EXPECT_FALSE(rear->reverseCamera->activeSelf());
   EXPECT_FALSE(rear->reverseTexture->activeSelf());
-  // The car settles on the road, its wheels down.
+  // The car settles on the shoulder, its wheels down, clear of the asphalt but beside it;
+  // the player stands on their feet a few steps from it, the car ahead in view.
   Run(30);
   EXPECT_TRUE(vc->isGrounded());
   EXPECT_LT(vc->speed(), 1.0f);
+  EXPECT_TRUE(walker->isGrounded());
+  auto* road = engine->FindFirstObjectOfType<RoadGenerator>();
+  const float fromRoad = DistanceToRoad(road->GetRoadMarkers(), CarPosition());
+  EXPECT_GT(fromRoad, road->roadWidth * 0.5f + 0.88f);
+  EXPECT_LT(fromRoad, road->roadWidth * 0.5f + 2.5f);
+  const Vector3 body = car->playerObject->transform().position();
+  EXPECT_LT(Vector3::HorizontalDistance(body, CarPosition()), 5.0f);
+  Vector3 toCar = CarPosition() - body;
+  EXPECT_GT(Vector3::Dot(Vector3{toCar.x, 0, toCar.z}.normalized(),
+                         car->playerObject->transform().forward()),
+            0.7f);
+  // Getting in swaps the views: the car's chase camera alone draws the screen.
+  GetIn();
+  ASSERT_EQ(screenCameras().size(), 1u);
+  EXPECT_EQ(&screenCameras()[0]->gameObject(), car->carCamera.get());
 }
 
 TEST_F(GameSceneTest, RoadRunsAheadAndBehindAndTilesCoverTheBlock) {
@@ -156,10 +197,8 @@ TEST_F(GameSceneTest, RoadRunsAheadAndBehindAndTilesCoverTheBlock) {
   }
   EXPECT_GE(ahead, 150.0f);
   EXPECT_LE(behind, -150.0f);
-  // The car stands on the asphalt: the first markers run right beside it.
-  float nearest = 1e9f;
-  for (const Vector3& m : markers) nearest = std::min(nearest, Vector3::HorizontalDistance(m, p));
-  EXPECT_LT(nearest, road->roadWidth * 0.5f);
+  // The road runs right beside the parked car.
+  EXPECT_LT(DistanceToRoad(markers, p), road->roadWidth * 0.5f + 2.5f);
   EXPECT_NE(engine->Find("Road Network"), nullptr);
 
   auto* planes = engine->FindFirstObjectOfType<PlaneGenerator>();
@@ -203,6 +242,7 @@ TEST_F(GameSceneTest, PropsStandOnTheTilesClearOfTheRoad) {
 
 TEST_F(GameSceneTest, EngineButtonStartsTheEngineAfterItsDelay) {
   Start();
+  GetIn();
   Run(10);
   ASSERT_TRUE(ui->Click(*car->startStopEngine));
   Run(static_cast<int>(vc->startDelay * 0.5f / kDt));
@@ -269,18 +309,6 @@ TEST_F(GameSceneTest, HoldingTheThrottleDrivesDownTheRoadAndTheOdometerCounts) {
   EXPECT_GE(ahead, 150.0f);
   auto* tracked = engine->FindFirstObjectOfType<TrackedObjectFollower>();
   EXPECT_LT(Vector3::Distance(tracked->transform().position(), to), 0.01f);
-}
-
-// Horizontal distance from a point to the road's polyline.
-float DistanceToRoad(const std::deque<Vector3>& markers, Vector3 p) {
-  float best = 1e9f;
-  for (size_t i = 0; i + 1 < markers.size(); ++i) {
-    Vector3 a = markers[i], b = markers[i + 1];
-    Vector3 ab{b.x - a.x, 0, b.z - a.z}, ap{p.x - a.x, 0, p.z - a.z};
-    float t = Clamp01(Vector3::Dot(ap, ab) / std::max(1e-6f, Vector3::Dot(ab, ab)));
-    best = std::min(best, (ap - ab * t).magnitude());
-  }
-  return best;
 }
 
 TEST_F(GameSceneTest, TwoKilometresDownTheWindingRoad) {
@@ -359,7 +387,10 @@ TEST_F(GameSceneTest, GaugesAndDialsFollowTheCar) {
 
 TEST_F(GameSceneTest, NeedlesRestOnTheirZeroMarks) {
   Start();
-  Run(3);
+  GetIn();
+  // Parked on the sand, the car drops onto its wheels first.
+  Run(90);
+  ASSERT_LT(vc->speed(), 0.05f);
   for (const char* name : {"Speed Needle", "Rpm Needle"}) {
     GameObject* n = engine->Find(name);
     ASSERT_NE(n, nullptr) << name;
@@ -400,6 +431,7 @@ TEST_F(GameSceneTest, UseKeyLeavesTheCarAndTheWorldFollowsTheWalker) {
 
 TEST_F(GameSceneTest, PedalsFeedTheInputAxesWhileHeld) {
   Start();
+  GetIn();
   Run(2);
   auto pedals = engine->FindObjectsOfType<PedalButton>();
   ASSERT_EQ(pedals.size(), 4u);
@@ -427,6 +459,7 @@ TEST_F(GameSceneTest, PedalsFeedTheInputAxesWhileHeld) {
 
 TEST_F(GameSceneTest, DashboardButtonsAreReachableByTaps) {
   Start();
+  GetIn();
   Run(2);
   // Every button the player needs in the car is the top element at its own centre.
   for (platform::Button* b : {car->startStopEngine.get(), car->exitCar.get()}) {
@@ -452,6 +485,7 @@ TEST_F(GameSceneTest, DashboardButtonsAreReachableByTaps) {
 
 TEST_F(GameSceneTest, LightsAndRearViewButtons) {
   Start();
+  GetIn();
   Run(2);
   auto* lights = car->gameObject().GetComponent<LightsControl>();
   ASSERT_TRUE(lights->headlightMaterial);
@@ -486,6 +520,7 @@ TEST_F(GameSceneTest, LightsAndRearViewButtons) {
 
 TEST_F(GameSceneTest, RadioTunesInAndPlaysThreeStations) {
   Start();
+  GetIn();
   Run(2);
   auto* radio = engine->FindFirstObjectOfType<RadioSystem>();
   ASSERT_NE(radio, nullptr);

@@ -47,6 +47,8 @@ class Component : public Object {
   void SetEnabled(bool e);
   bool isActiveAndEnabled() const { return activeAndEnabled_; }
   bool created() const { return created_; }
+  // True from Engine::Destroy(component) until the end of the frame that removes it.
+  bool pendingDestroy() const { return pendingDestroy_; }
 
   // Routines owned by this component (see Routine.h).
   RoutineHandle StartRoutine(Routine r);

@@ -58,6 +58,13 @@ class GameObject : public Object {
   bool CompareTag(std::string_view t) const { return tag == t; }
   // True from Destroy until the end of the frame that removes the object.
   bool pendingDestroy() const { return pendingDestroy_; }
+  // This object or one of its parents is marked for destruction: the whole tree goes at the
+  // end of the frame.
+  bool pendingDestroyInHierarchy() const {
+    for (const GameObject* o = this; o; o = o->parentObject())
+      if (o->pendingDestroy_) return true;
+    return false;
+  }
 
   template <class T, class... Args>
   T& AddComponent(Args&&... args) {

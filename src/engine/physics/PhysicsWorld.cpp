@@ -78,6 +78,11 @@ PhysicsWorld::~PhysicsWorld() {
   for (VehicleController* v : vehicles_)
     if (v->impl_) v->impl_->Destroy();
   vehicles_.clear();
+  for (auto& j : joints_) {
+    ReleaseConstraint(*j);
+    j->joint->impl_ = nullptr;
+  }
+  joints_.clear();
   for (auto& b : bodies_) {
     RemoveBodyFromWorld(*b);
     b->rb->impl_ = nullptr;
@@ -574,15 +579,20 @@ void PhysicsWorld::AddBodyToWorld(Rigidbody::Impl& b) {
   world_->addRigidBody(b.body.get(), GroupOf(b.cachedLayer), MaskOf(b.cachedLayer));
   b.body->setGravity(b.rb->useGravity() ? ToBt(gravity_) : btVector3(0, 0, 0));
   b.inWorld = true;
+  if (!joints_.empty()) jointsDirty_ = true;
 }
 
 void PhysicsWorld::RemoveBodyFromWorld(Rigidbody::Impl& b) {
+  // Bullet constraints must never outlive or outrun their bodies in the world.
+  ReleaseJointsOf(b);
   if (!b.inWorld) return;
   world_->removeRigidBody(b.body.get());
   b.inWorld = false;
 }
 
 void PhysicsWorld::RebuildCompound(Rigidbody::Impl& b) {
+  // The centre of mass may move, and joint frames are kept relative to it.
+  ReleaseJointsOf(b);
   b.compoundDirty = false;
   b.childPoseDirty = false;
   btCompoundShape& comp = *b.compound;
@@ -668,6 +678,7 @@ void PhysicsWorld::Sync() {
   if (dirtyColliders_.empty() && dirtyBodies_.empty()) {
     deadColliders_.clear();
     deadBodies_.clear();
+    if (jointsDirty_) BindJoints();
     return;
   }
   syncing_ = true;
@@ -720,7 +731,11 @@ void PhysicsWorld::Sync() {
     if (!b->inWorld) {
       const bool fresh = true;
       AddBodyToWorld(*b);
-      if (fresh && !b->rb->isKinematic()) {
+      if (fresh && b->rb->isKinematic()) {
+        // Bullet works out a kinematic body's velocity from its last pose: a body that joins
+        // starts at rest where it is, not moving from where it was last (or from the origin).
+        b->body->setInterpolationWorldTransform(b->body->getWorldTransform());
+      } else if (fresh) {
         b->body->setLinearVelocity(ToBt(b->rb->pendingVelocity_));
         b->body->setAngularVelocity(ToBt(b->rb->pendingAngularVelocity_));
         b->rb->pendingVelocity_ = Vector3::zero();
@@ -730,6 +745,7 @@ void PhysicsWorld::Sync() {
     world_->updateSingleAabb(b->body.get());
   }
   dirtyBodies_.clear();
+  if (jointsDirty_) BindJoints();
   deadColliders_.clear();
   deadBodies_.clear();
   syncing_ = false;
@@ -797,6 +813,12 @@ void PhysicsWorld::WriteBack() {
 
 namespace {
 
+// Marked for destruction (itself, its object or a parent): gone at the end of the frame, so
+// queries no longer see it.
+bool Dying(const Collider& c) {
+  return c.pendingDestroy() || c.gameObject().pendingDestroyInHierarchy();
+}
+
 struct RayCandidates : btBroadphaseRayCallback {
   std::vector<btCollisionObject*> objects;
   bool process(const btBroadphaseProxy* p) override {
@@ -842,12 +864,15 @@ std::optional<RaycastHit> PhysicsWorld::RaycastInternal(const btVector3& from, c
   cb.m_lambda_max = reach;
   broadphase_->rayTest(from, to, cb);
   RaycastHit best;
+  Collider* bestCollider = nullptr;
+  std::uint64_t bestSeq = 0;
   float bestT = maxDistance;
   bool found = false;
   auto test = [&](Collider::Impl* c) {
     if (!c || c->dead || !c->shape) return;
     const Collider& col = *c->collider;
     if (!(filter.layerMask & Layers::Bit(col.gameObject().layer))) return;
+    if (Dying(col)) return;
     if (col.isTrigger() && !filter.hitTriggers) return;
     if (filter.accept && !filter.accept(col)) return;
     const btTransform frame = c->WorldFrame();
@@ -856,11 +881,10 @@ std::optional<RaycastHit> PhysicsWorld::RaycastInternal(const btVector3& from, c
     float t;
     btVector3 n;
     if (!geometry::RayShape(*c, lo, ld, bestT, t, n)) return;
-    if (found && (t > bestT ||
-                  (t == bestT && c->seq > static_cast<std::uint64_t>(best.collider->impl_->seq))))
-      return;
+    if (found && (t > bestT || (t == bestT && c->seq > bestSeq))) return;
     bestT = t;
-    best.collider = c->collider;
+    bestSeq = c->seq;
+    bestCollider = c->collider;
     best.distance = t;
     best.point = ToMm(from + dir * t);
     best.normal = ToMm(frame.getBasis() * n).normalized();
@@ -874,6 +898,7 @@ std::optional<RaycastHit> PhysicsWorld::RaycastInternal(const btVector3& from, c
     }
   }
   if (!found) return std::nullopt;
+  best.collider = bestCollider;
   return best;
 }
 
@@ -893,6 +918,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
     if (!ci || ci->dead || !ci->shape) return;
     const Collider& col = *ci->collider;
     if (!(layerMask & Layers::Bit(col.gameObject().layer))) return;
+    if (Dying(col)) return;
     if (col.isTrigger() && !hitTriggers) return;
     const btVector3 local = ci->WorldFrame().invXform(c);
     if (geometry::SphereShape(*ci, local, radius)) hits.push_back(ci);

@@ -101,7 +101,24 @@ struct Rigidbody::Impl {
   Vector3 movePosition;
   Quaternion moveRotation;
   int cachedLayer = 0;
+  std::vector<Joint::Impl*> joints;  // joints whose Bullet constraint holds this body
   bool kinematic() const { return rb->isKinematic(); }
+};
+
+struct Joint::Impl {
+  PhysicsWorld* world = nullptr;
+  Joint* joint = nullptr;
+  size_t slot = 0;
+  // Set when the joint first takes hold: the two bodies, and the joint's frame in each
+  // object's unscaled frame (position and rotation only).
+  bool captured = false;
+  Ref<Rigidbody> bodyA, bodyB;
+  btTransform frameA = btTransform::getIdentity();
+  btTransform frameB = btTransform::getIdentity();
+  // The Bullet constraint while it holds, and the bodies it was built on.
+  std::unique_ptr<btTypedConstraint> constraint;
+  Rigidbody::Impl* a = nullptr;
+  Rigidbody::Impl* b = nullptr;
 };
 
 // Exact narrow-phase tests, in the shape's own frame.
@@ -130,6 +147,7 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
   bool LayersCollide(int a, int b) const override;
   unsigned CollisionMask(int layer) const override;
   void SyncTransforms() override { Sync(); }
+  int holdingJointCount() const override { return world_->getNumConstraints(); }
 
   // --- Service ---
   // Called by the engine in each fixed step, after the components' FixedUpdate: brings the
@@ -149,6 +167,8 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
   void Unregister(Rigidbody& rb);
   void BodySettingsChanged(Rigidbody& rb);
   void BodyMoveRequested(Rigidbody& rb);
+  void Register(Joint& j);
+  void Unregister(Joint& j);
   void Register(VehicleController& v);
   void Unregister(VehicleController& v);
   // The Bullet body of a live Rigidbody, brought in step first; null when it is not in the world.
@@ -196,6 +216,11 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
   void RefreshLayers();
   void WakeNear(const btVector3& mn, const btVector3& mx);
   void WriteBack();
+  // Joints: take hold where both bodies are live, and let go of a body that leaves.
+  void BindJoints();
+  void BindJoint(Joint::Impl& j);
+  void ReleaseConstraint(Joint::Impl& j);
+  void ReleaseJointsOf(Rigidbody::Impl& b);
   int GroupOf(int layer) const { return static_cast<int>(Layers::Bit(layer)); }
   int MaskOf(int layer) const { return static_cast<int>(CollisionMask(layer)); }
   bool TriggerWanted(QueryTriggers q) const {
@@ -223,6 +248,8 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
   std::vector<Rigidbody::Impl*> dirtyBodies_;
   std::unordered_map<const Transform*, Watch> watches_;
   std::vector<VehicleController*> vehicles_;
+  std::vector<std::unique_ptr<Joint::Impl>> joints_;
+  bool jointsDirty_ = false;  // some joint may take hold at the next sync
   bool inWriteBack_ = false;
   bool syncing_ = false;
   unsigned long long meshEpoch_ = ~0ull;  // Mesh::changesEverywhere() at the last mesh scan

@@ -214,12 +214,15 @@ TEST_F(QueryTest, ColliderUnderAnInactiveParentIsNotFound) {
   EXPECT_TRUE(physics.OverlapSphere({0, 0, 0}, 2).empty());
 }
 
-TEST_F(QueryTest, DestroyedObjectIsGoneAfterTheEndOfTheFrame) {
+TEST_F(QueryTest, DestroyedObjectIsGoneFromTheMomentItIsMarked) {
   BoxCollider& b = Box("Cactus_1", {0, 0, 0}, {1, 1, 1});
   GameObject& child = e().CreateObject("Cactus_1_arm", &b.transform());
   child.AddComponent<SphereCollider>(Vector3{1, 0, 0}, 0.3f);
+  EXPECT_EQ(physics.OverlapSphere({0, 0, 0}, 2).size(), 2u);
   e().Destroy(&b.gameObject());
-  EXPECT_EQ(physics.OverlapSphere({0, 0, 0}, 2).size(), 2u);  // still there within the frame
+  // Marked: no longer reported within the frame, the child with its parent.
+  EXPECT_TRUE(physics.OverlapSphere({0, 0, 0}, 2).empty());
+  EXPECT_FALSE(physics.Raycast({0, 0, -5}, Vector3::forward(), 10));
   e().Tick(0.01f);
   EXPECT_TRUE(physics.OverlapSphere({0, 0, 0}, 2).empty());
   EXPECT_FALSE(physics.Raycast({0, 0, -5}, Vector3::forward(), 10));

@@ -2,6 +2,7 @@
 
 #include "engine/services/tween/TweenService.h"
 #include "platform/Tween.h"
+#include "platform/Ui.h"
 #include "support/TestSupport.h"
 
 namespace mm {
@@ -247,6 +248,42 @@ TEST(EaseTest, EveryCurveRunsFromZeroToOneAndRisesThroughTheMiddle) {
   EXPECT_FLOAT_EQ(platform::EaseValue(Ease::OutQuad, 0.5f), 0.75f);
   EXPECT_NEAR(platform::EaseValue(Ease::InOutSine, 0.5f), 0.5f, 1e-6);
   EXPECT_FLOAT_EQ(platform::EaseValue(Ease::Linear, 2), 1);  // clamped
+}
+
+// A screen fade: a black panel's alpha goes up and comes back down; its colour and the
+// object's transform are left alone.
+TEST_F(TweenTest, AlphaTweenFadesAGraphicAndBack) {
+  GameObject& fade = e().CreateObject("Fade");
+  auto& image = fade.AddComponent<platform::Image>();
+  image.color = Color(0.1f, 0.2f, 0.3f, 0);
+  fade.transform().SetLocalPosition({3, 4, 5});
+  auto& anim = fade.AddComponent<TweenAnimation>();
+  TweenSettings s;
+  s.property = TweenProperty::GraphicAlpha;
+  s.from = {0, 0, 0};
+  s.to = {1, 0, 0};
+  s.duration = 1;
+  s.ease = Ease::Linear;
+  anim.SetTween(s);
+  anim.Restart();
+  e().RunFrames(5, 0.1f);
+  EXPECT_NEAR(image.color.a, 0.5f, 1e-3);
+  e().RunFrames(6, 0.1f);
+  EXPECT_FLOAT_EQ(image.color.a, 1);
+  EXPECT_FALSE(anim.IsPlaying());
+  anim.PlayBackwards();
+  e().RunFrames(11, 0.1f);
+  EXPECT_FLOAT_EQ(image.color.a, 0);
+  EXPECT_FLOAT_EQ(image.color.r, 0.1f);
+  EXPECT_FLOAT_EQ(image.color.b, 0.3f);
+  EXPECT_EQ(fade.transform().localPosition(), (Vector3{3, 4, 5}));
+  // Values beyond 0..1 are clamped; an object without a graphic is left alone.
+  anim.tween()->settings.to = {3, 0, 0};
+  anim.tween()->Goto(1);
+  EXPECT_FLOAT_EQ(image.color.a, 1);
+  GameObject& bare = e().CreateObject("Bare");
+  bare.AddComponent<TweenAnimation>().SetTween(s).Goto(1);
+  EXPECT_EQ(bare.transform().localPosition(), Vector3::zero());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "engine/core/Engine.h"
 #include "platform/Tween.h"
+#include "platform/Ui.h"
 
 namespace mm::platform {
 
@@ -61,6 +62,9 @@ void Tween::Apply() const {
       break;
     case TweenProperty::LocalScale:
       t->SetLocalScale(v);
+      break;
+    case TweenProperty::GraphicAlpha:
+      if (auto* g = t->gameObject().GetComponent<Graphic>()) g->color.a = Clamp01(v.x);
       break;
   }
 }
