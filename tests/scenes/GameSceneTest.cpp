@@ -260,6 +260,7 @@ TEST_F(GameSceneTest, EngineButtonStartsTheEngineAfterItsDelay) {
 
 TEST_F(GameSceneTest, TwoTapsWithinTheStartDelayLeaveADrivableCarAndTheButtonShowsTheStart) {
   Start();
+  GetIn();
   Run(10);
   auto* lamp = car->startStopEngine->gameObject().GetComponent<EngineButtonLamp>();
   ASSERT_NE(lamp, nullptr);

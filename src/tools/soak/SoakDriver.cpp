@@ -10,6 +10,7 @@
 #include "engine/services/input/InputService.h"
 #include "platform/Input.h"
 #include "platform/Vehicle.h"
+#include "player/PlayerRaycast.h"
 #include "world/RoadGenerator.h"
 
 namespace mm::soak {
@@ -146,6 +147,7 @@ void SoakDriver::PickMode(bool inCar) {
   }
   targetSpeed_ = Uniform(30, 130);
   returnFor_ = 0;
+  nearFor_ = 0;
   pitchDown_ = 0;
   tapLeft_ = 0;
 }
@@ -298,18 +300,29 @@ void SoakDriver::Walk(Engine& engine, InputService& input, float dt, bool toCar)
     input.SetAxisFeed(this, platform::Axes::Horizontal, 0);
     returnFor_ += dt;
     useLeft_ -= dt;
+    if (dist < 5) nearFor_ += dt;
     if (dist < 5 && useLeft_ <= 0 && heldKey_.empty()) {
       useLeft_ = Uniform(0.4f, 0.8f);
-      heldKey_ = "Use";
-      input.SetButton(heldKey_, true);
-      ++counts_.keyPresses;
+      // Something in the hand keeps the car's door shut: put it down first.
+      auto* hands = engine.FindFirstObjectOfType<PlayerRaycast>();
+      auto* ui = engine.Get<platform::Ui>();
+      if (hands && hands->currentTakenObject && hands->DropButton &&
+          hands->DropButton->IsInteractable() && ui) {
+        ui->Tap(RectCenterOf(*hands->DropButton));
+        ++counts_.taps;
+      } else {
+        heldKey_ = "Use";
+        input.SetButton(heldKey_, true);
+        ++counts_.keyPresses;
+      }
     }
-    if (returnFor_ > 25) {
+    if (returnFor_ > 40 || nearFor_ > 6) {
       // Nothing on foot got the player in (the ray missed, or no way in): get in as the
       // use button would.
       car->EnterCar(car->playerObject.get());
       ++counts_.helpedEntries;
       returnFor_ = 0;
+      nearFor_ = 0;
     }
     return;
   }
@@ -377,6 +390,7 @@ void SoakDriver::Step(Engine& engine, float dt) {
       if (!inCar) {
         mode_ = Mode::Return;
         returnFor_ = 0;
+        nearFor_ = 0;
         pitchDown_ = 0;
         break;
       }

@@ -73,7 +73,7 @@ class SoakDriver {
   float targetSpeed_ = 80;
   float stuckFor_ = 0, reverseLeft_ = 0;
   float pausedFor_ = 0;
-  float returnFor_ = 0, useLeft_ = 0, pitchDown_ = 0;
+  float returnFor_ = 0, nearFor_ = 0, useLeft_ = 0, pitchDown_ = 0;
   float walkTurn_ = 0;
   bool wasInCar_ = true;
   bool sawCar_ = false;
