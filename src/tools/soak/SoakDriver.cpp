@@ -152,6 +152,13 @@ void SoakDriver::PickMode(bool inCar) {
   tapLeft_ = 0;
 }
 
+void SoakDriver::Covered() {
+  // Something lies over the controls (a lose panel, a menu): tap what is shown for a while.
+  ++counts_.missedTaps;
+  mode_ = Mode::Buttons;
+  modeLeft_ = Uniform(3, 8);
+}
+
 void SoakDriver::TapSomething(Engine& engine) {
   auto* ui = engine.Get<platform::Ui>();
   if (!ui || held_) return;
@@ -190,7 +197,7 @@ void SoakDriver::HoldPointer(Engine& engine, float dt) {
   }
 }
 
-void SoakDriver::PressKeys(InputService& input, float dt) {
+void SoakDriver::PressKeys(InputService& input, float dt, bool inCar) {
   if (!heldKey_.empty()) {
     input.SetButton(heldKey_, false);
     heldKey_.clear();
@@ -199,8 +206,10 @@ void SoakDriver::PressKeys(InputService& input, float dt) {
   if (keyLeft_ > 0) return;
   keyLeft_ = Uniform(2, 20);
   float r = Uniform(0, 1);
-  // Pause is pressed seldom: a pause stops the clock the soak is measured in.
-  heldKey_ = r < 0.6f ? "Jump" : r < 0.96f ? "Use" : "Pause";
+  // Pause is pressed seldom: a pause stops the clock the soak is measured in. In the car
+  // "Use" is the way out, so it is pressed less there, or the car would hardly be driven.
+  const float use = inCar ? 0.08f : 0.36f;
+  heldKey_ = r < 0.96f - use ? "Jump" : r < 0.96f ? "Use" : "Pause";
   input.SetButton(heldKey_, true);
   ++counts_.keyPresses;
 }
@@ -218,10 +227,10 @@ void SoakDriver::Drive(Engine& engine, InputService& input, float dt) {
       vc->fuelLevel = vc->fuelTankCapacity;
       ++counts_.refuels;
     }
-    tapLeft_ -= dt;
-    if (tapLeft_ <= 0 && car->startStopEngine && car->startStopEngine->IsInteractable()) {
-      tapLeft_ = Uniform(0.5f, 2.5f);
-      ui->Tap(RectCenterOf(*car->startStopEngine));
+    engineTapLeft_ -= dt;
+    if (engineTapLeft_ <= 0 && car->startStopEngine && car->startStopEngine->IsInteractable()) {
+      engineTapLeft_ = Uniform(0.5f, 2.5f);
+      if (!ui->Tap(RectCenterOf(*car->startStopEngine))) Covered();
       ++counts_.engineStarts;
       ++counts_.taps;
     }
@@ -308,7 +317,7 @@ void SoakDriver::Walk(Engine& engine, InputService& input, float dt, bool toCar)
       auto* ui = engine.Get<platform::Ui>();
       if (hands && hands->currentTakenObject && hands->DropButton &&
           hands->DropButton->IsInteractable() && ui) {
-        ui->Tap(RectCenterOf(*hands->DropButton));
+        if (!ui->Tap(RectCenterOf(*hands->DropButton))) Covered();
         ++counts_.taps;
       } else {
         heldKey_ = "Use";
@@ -360,7 +369,7 @@ void SoakDriver::Step(Engine& engine, float dt) {
       ++counts_.keyPresses;
       return;
     }
-    PressKeys(*input, dt);
+    PressKeys(*input, dt, false);
     return;
   }
   pausedFor_ = 0;
@@ -384,7 +393,7 @@ void SoakDriver::Step(Engine& engine, float dt) {
 
   modeLeft_ -= dt;
   if (modeLeft_ <= 0) PickMode(inCar);
-  PressKeys(*input, dt);
+  PressKeys(*input, dt, inCar);
   switch (mode_) {
     case Mode::Drive:
       if (!inCar) {
@@ -401,7 +410,8 @@ void SoakDriver::Step(Engine& engine, float dt) {
         tapLeft_ -= dt;
         if (tapLeft_ <= 0 && car->exitCar && car->exitCar->IsInteractable()) {
           tapLeft_ = Uniform(0.5f, 2);
-          if (auto* ui = engine.Get<platform::Ui>()) ui->Tap(RectCenterOf(*car->exitCar));
+          if (auto* ui = engine.Get<platform::Ui>())
+            if (!ui->Tap(RectCenterOf(*car->exitCar))) Covered();
           ++counts_.taps;
         }
         Drive(engine, *input, dt);

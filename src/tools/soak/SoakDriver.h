@@ -28,6 +28,7 @@ namespace mm::soak {
 
 struct DriverCounts {
   long long taps = 0;           // taps and holds on on-screen controls
+  long long missedTaps = 0;     // taps on a known control that something else took
   long long keyPresses = 0;     // "Use", "Jump", "Pause"
   long long engineStarts = 0;   // engine-button presses that found the engine stopped
   long long exits = 0;          // times the player was seen to leave the car
@@ -58,17 +59,19 @@ class SoakDriver {
   bool Chance(float p) { return Uniform(0, 1) < p; }
   void PickMode(bool inCar);
   void TapSomething(Engine& engine);
+  void Covered();
   void HoldPointer(Engine& engine, float dt);
-  void PressKeys(InputService& input, float dt);
+  void PressKeys(InputService& input, float dt, bool inCar);
   void Drive(Engine& engine, InputService& input, float dt);
   void Walk(Engine& engine, InputService& input, float dt, bool toCar);
 
   std::mt19937_64 rng_;
   DriverCounts counts_;
   Mode mode_ = Mode::Drive;
-  float modeLeft_ = 0;  // seconds before the next mode is picked
-  float tapLeft_ = 0;   // seconds before the next tap in the Buttons mode
-  float keyLeft_ = 0;   // seconds before the next key press
+  float modeLeft_ = 0;       // seconds before the next mode is picked
+  float tapLeft_ = 0;        // seconds before the next tap in the Buttons mode
+  float engineTapLeft_ = 0;  // seconds before the next press of the engine button
+  float keyLeft_ = 0;        // seconds before the next key press
   float steerNoise_ = 0, noiseLeft_ = 0;
   float targetSpeed_ = 80;
   float stuckFor_ = 0, reverseLeft_ = 0;

@@ -217,13 +217,14 @@ bool RunSoak(const SoakOptions& options, SoakResult& result, std::string& error)
         "soak: done seconds=%.0f frames=%lld sessions=%d wall=%.0fs\n"
         "soak: objects min=%ld max=%ld; rss first=%ldKiB max=%ldKiB last=%ldKiB\n"
         "soak: log lines=%lld distinct=%zu\n"
-        "soak: taps=%lld keys=%lld engine-starts=%lld exits=%lld entries=%lld (helped %lld) "
+        "soak: taps=%lld (missed %lld) keys=%lld engine-starts=%lld exits=%lld entries=%lld "
+        "(helped %lld) "
         "refuels=%lld unpauses=%lld driven=%.0fs walked=%.0fs off-road=%.0fs\n"
         "soak: hash=%016llx\n",
         result.seconds, result.frames, result.sessions, result.wallSeconds, minObjects, maxObjects,
         result.samples.empty() ? 0L : result.samples.front().rssKiB, maxRss,
         result.samples.empty() ? 0L : result.samples.back().rssKiB, result.logLines,
-        result.lines.size(), c.taps, c.keyPresses, c.engineStarts, c.exits, c.entries,
+        result.lines.size(), c.taps, c.missedTaps, c.keyPresses, c.engineStarts, c.exits, c.entries,
         c.helpedEntries, c.refuels, c.unpauses, c.drivenSeconds, c.walkedSeconds, c.offRoadSeconds,
         static_cast<unsigned long long>(result.hash));
   return true;
