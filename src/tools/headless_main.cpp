@@ -57,9 +57,10 @@ int main(int argc, char** argv) {
     return badScene ? 2 : 1;
   }
   int ran = 0;
+  // A Quit button ends the run through the engine, as the frame limit does.
   for (; ran < opts.frames && !engine.quitting(); ++ran) engine.Tick(opts.frameTime);
+  const std::string scene = engine.scenes().activeScene().name();
   engine.Quit();
-  std::printf("mm-headless: ran %d frames of scene \"%s\"\n", ran,
-              engine.scenes().activeScene().name().c_str());
+  std::printf("mm-headless: ran %d frames of scene \"%s\"\n", ran, scene.c_str());
   return 0;
 }

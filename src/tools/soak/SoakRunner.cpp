@@ -166,6 +166,7 @@ bool RunSoak(const SoakOptions& options, SoakResult& result, std::string& error)
     }
     while (result.frames < totalFrames && !engine->quitting()) {
       driver.Step(*engine, options.frameTime);
+      if (engine->quitting()) break;  // a quit button, tapped between frames
       engine->Tick(options.frameTime);
       ++result.frames;
       if (result.frames >= nextSample || result.frames == totalFrames) {
