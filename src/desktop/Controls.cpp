@@ -4,6 +4,8 @@
 #include "engine/services/ui/UiService.h"
 #include "platform/Input.h"
 #include "platform/Ui.h"
+#include "platform/Walker.h"
+#include "scenes/CursorPanel.h"
 
 namespace mm::desktop {
 
@@ -40,6 +42,14 @@ void Controls::ApplyKeys() {
   input_->SetAxisFeed(kb, platform::Axes::Handbrake, space);
   input_->SetButton("Jump", space > 0);
   input_->SetButton("Use", held_.count(SDL_SCANCODE_E) > 0);
+  input_->SetButton("Drop", held_.count(SDL_SCANCODE_G) > 0);
+  input_->SetButton("Store", held_.count(SDL_SCANCODE_F) > 0);
+  input_->SetButton("Slot1", held_.count(SDL_SCANCODE_1) > 0);
+  input_->SetButton("Slot2", held_.count(SDL_SCANCODE_2) > 0);
+  input_->SetButton("Slot3", held_.count(SDL_SCANCODE_3) > 0);
+  input_->SetButton("Slot4", held_.count(SDL_SCANCODE_4) > 0);
+  input_->SetButton("Submit",
+                    held_.count(SDL_SCANCODE_RETURN) > 0 || held_.count(SDL_SCANCODE_KP_ENTER) > 0);
   input_->SetButton("Pause", held_.count(SDL_SCANCODE_ESCAPE) > 0);
 }
 
@@ -47,7 +57,9 @@ void Controls::ReleaseAll() {
   held_.clear();
   if (input_) {
     input_->ClearFeeder(this);
-    for (const char* b : {"Jump", "Use", "Pause"}) input_->SetButton(b, false);
+    for (const char* b :
+         {"Jump", "Use", "Drop", "Store", "Slot1", "Slot2", "Slot3", "Slot4", "Submit", "Pause"})
+      input_->SetButton(b, false);
   }
   if (auto* ui = dynamic_cast<UiService*>(ui_)) ui->ReleaseAllPointers();
   fingers_.clear();
@@ -55,11 +67,51 @@ void Controls::ReleaseAll() {
   lookHeld_ = false;
 }
 
+bool Controls::mouseLook() const {
+  if (panelShown_) return false;
+  if (onFoot_) return !released_ || lookHeld_;
+  return lookToggle_ || lookHeld_;
+}
+
+void Controls::Refresh(SDL_Window* window, bool was) {
+  if (mouseLook() == was) return;
+  if (window) SDL_SetRelativeMouseMode(mouseLook() ? SDL_TRUE : SDL_FALSE);
+  // A press that was going to the on-screen controls ends when the mouse starts looking.
+  if (mouseLook() && mouseDown_ && ui_) {
+    mouseDown_ = false;
+    if (auto* ui = dynamic_cast<UiService*>(ui_)) ui->ReleaseAllPointers();
+  }
+}
+
 void Controls::SetLook(SDL_Window* window, bool toggle, bool held) {
   bool was = mouseLook();
   lookToggle_ = toggle;
   lookHeld_ = held;
-  if (mouseLook() != was && window) SDL_SetRelativeMouseMode(mouseLook() ? SDL_TRUE : SDL_FALSE);
+  Refresh(window, was);
+}
+
+void Controls::Update(SDL_Window* window) {
+  if (!engine_) return;
+  const bool was = mouseLook();
+  // The walker and the panels are looked up twice a second (and when the walker is gone),
+  // not every frame: a scene has many objects.
+  const long long frame = engine_->time().frameCount;
+  if (!walker_ || frame - lastLookup_ >= 30 || frame < lastLookup_) {
+    lastLookup_ = frame;
+    auto walkers = engine_->FindObjectsOfType<platform::FirstPersonWalker>(true);
+    walker_ = walkers.empty() ? nullptr : walkers.front();
+    panels_.clear();
+    for (CursorPanel* p : engine_->FindObjectsOfType<CursorPanel>(true)) panels_.emplace_back(p);
+  }
+  bool panel = false;
+  for (auto& p : panels_)
+    if (p && p->isActiveAndEnabled()) panel = true;
+  const bool foot = walker_ && walker_->isActiveAndEnabled();
+  // Back on foot (out of the car, a panel closed): the mouse looks again.
+  if (foot && !panel && (!onFoot_ || panelShown_)) released_ = false;
+  onFoot_ = foot;
+  panelShown_ = panel;
+  Refresh(window, was);
 }
 
 Vector2 Controls::ToScreen(SDL_Window* window, float x, float y) const {
@@ -98,8 +150,20 @@ Action Controls::Handle(const SDL_Event& e, SDL_Window* window) {
         if (sc == SDL_SCANCODE_F11) return Action::ToggleFullscreen;
         if (sc == SDL_SCANCODE_F12) return Action::Screenshot;
         if (sc == SDL_SCANCODE_F3) return Action::ToggleOverlay;
-        if (sc == SDL_SCANCODE_TAB) SetLook(window, !lookToggle_, lookHeld_);
-        if (sc == SDL_SCANCODE_ESCAPE) SetLook(window, false, false);
+        if (sc == SDL_SCANCODE_TAB) {
+          const bool was = mouseLook();
+          if (onFoot_)
+            released_ = !released_;
+          else
+            lookToggle_ = !lookToggle_;
+          Refresh(window, was);
+        }
+        if (sc == SDL_SCANCODE_ESCAPE) {
+          const bool was = mouseLook();
+          released_ = true;
+          lookToggle_ = lookHeld_ = false;
+          Refresh(window, was);
+        }
       }
       if (down)
         held_.insert(sc);
@@ -129,6 +193,14 @@ Action Controls::Handle(const SDL_Event& e, SDL_Window* window) {
       }
       if (e.button.button != SDL_BUTTON_LEFT || !ui_) return Action::None;
       Vector2 p = ToScreen(window, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      // On foot with the mouse let go, a click beside every button takes it back to looking.
+      if (down && onFoot_ && !panelShown_ && released_ &&
+          !dynamic_cast<platform::Button*>(ui_->SelectableAt(p))) {
+        const bool was = mouseLook();
+        released_ = false;
+        Refresh(window, was);
+        return Action::None;
+      }
       if (down && !mouseLook()) {
         mouseDown_ = true;
         ui_->PointerDown(kMousePointer, p);
@@ -157,7 +229,10 @@ Action Controls::Handle(const SDL_Event& e, SDL_Window* window) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         ReleaseAll();
-        SetLook(window, false, false);
+        const bool was = mouseLook();
+        released_ = true;
+        lookToggle_ = lookHeld_ = false;
+        Refresh(window, was);
       }
       return Action::None;
     default:

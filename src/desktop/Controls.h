@@ -7,12 +7,19 @@
 //   A / Left arrow    walk left ("Horizontal" -1), steer left ("Steer" -1)
 //   D / Right arrow   walk right ("Horizontal" +1), steer right ("Steer" +1)
 //   Space             handbrake ("Handbrake" 1); also the button "Jump"
-//   E                 the button "Use" (the on-screen use button)
+//   E                 the button "Use" (the on-screen use button; EXIT in the car)
+//   G                 the button "Drop" (DROP)
+//   F                 the button "Store" (STORE)
+//   1 2 3 4           the buttons "Slot1" .. "Slot4" (the inventory's slots)
+//   Enter             the button "Submit" (the lose panel's START AGAIN)
 //   Escape            the button "Pause"; also lets the mouse go
+//   Mouse             on foot, looks around: the pointer is captured while the player walks
+//                     and no panel that needs it (lose panel, menus) is shown
+//   Tab               lets the mouse go / captures it again (in the car: mouse look on / off)
 //   Right mouse held  look around with the mouse
-//   Tab               mouse look on / off
 //   Left mouse, touch press, drag and release on the on-screen controls (dashboard buttons,
-//                     stick, look pad, pedals, sliders, toggles)
+//                     stick, look pad, pedals, sliders, toggles) while the pointer is free;
+//                     on foot a click where there is no button captures the mouse again
 //   F11               fullscreen on / off
 //   F12               screenshot into <data dir>/screenshots/
 //   F3                developer overlay (frame rate, draw counts, debug rays, log)
@@ -20,14 +27,18 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Ref.h"
 
 namespace mm {
+class CursorPanel;
 class InputService;
 namespace platform {
+class FirstPersonWalker;
 class Ui;
-}
+}  // namespace platform
 }  // namespace mm
 
 namespace mm::desktop {
@@ -45,9 +56,16 @@ class Controls {
   Action Handle(const SDL_Event& e, SDL_Window* window);
   // Lets go of every key, button and pointer (focus lost, shutdown).
   void ReleaseAll();
-  bool mouseLook() const { return lookToggle_ || lookHeld_; }
+  // Once a frame, before the engine's tick: captures the mouse while the player walks and
+  // no panel needs the pointer, lets it go otherwise.
+  void Update(SDL_Window* window);
+  bool mouseLook() const;
+  // The player walks (an active walker) and no panel wants the pointer.
+  bool onFoot() const { return onFoot_; }
+  bool panelShown() const { return panelShown_; }
 
  private:
+  void Refresh(SDL_Window* window, bool was);
   void ApplyKeys();
   void SetLook(SDL_Window* window, bool toggle, bool held);
   Vector2 ToScreen(SDL_Window* window, float x, float y) const;
@@ -61,6 +79,12 @@ class Controls {
   std::map<SDL_FingerID, int> fingers_;
   bool lookToggle_ = false, lookHeld_ = false;
   bool mouseDown_ = false;
+  // On foot the mouse looks unless the player let it go (Escape, Tab).
+  bool onFoot_ = false, panelShown_ = false, released_ = false;
+  // Looked up again now and then: the scene can change under us.
+  Ref<platform::FirstPersonWalker> walker_;
+  std::vector<Ref<CursorPanel>> panels_;
+  long long lastLookup_ = -1000;
 };
 
 }  // namespace mm::desktop

@@ -188,7 +188,12 @@ void DesktopApp::Shutdown() {
 bool DesktopApp::PollEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    if (e.type == SDL_QUIT) quit_ = true;
+    // Closing the window quits as the Quit button does: through the engine, at the end
+    // of the next frame, so every component keeps what it holds.
+    if (e.type == SDL_QUIT) {
+      engine_->RequestQuit();
+      quit_ = true;
+    }
     HandleAction(controls_.Handle(e, window_));
   }
   SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
@@ -277,6 +282,7 @@ void DesktopApp::Present() {
 bool DesktopApp::Frame(float dt) {
   if (!window_) return false;
   bool open = PollEvents();
+  controls_.Update(window_);
   Uint64 now = SDL_GetPerformanceCounter();
   double real = static_cast<double>(now - lastFrameCounter_) /
                 static_cast<double>(SDL_GetPerformanceFrequency());

@@ -723,41 +723,49 @@ void SceneRenderer::RenderView(Engine& engine, const View& v, bool screen) {
 
 SceneRenderer::PostSettings SceneRenderer::ReadPost(Engine& engine) const {
   PostSettings p;
-  const platform::Volume* best = nullptr;
+  // Global volumes stack from the lowest priority up: each effect type comes from the
+  // highest-priority volume where it is active (the game's look, with the high-quality
+  // extras over it). Equal priorities keep the scene's order.
+  std::vector<const platform::Volume*> volumes;
   for (platform::Volume* vol : engine.FindObjectsOfType<platform::Volume>())
-    if (vol->isActiveAndEnabled() && vol->profile && vol->isGlobal &&
-        (!best || vol->priority >= best->priority))
-      best = vol;
-  if (!best) return p;
-  float w = Clamp01(best->weight);
-  if (w <= 0) return p;
-  for (const auto& e : best->profile->effects) {
-    if (!e || !e->active) continue;
-    if (e->type == "ColorGrading") {
-      p.grade = true;
-      p.exposure = e->GetFloat("postExposure", 0);
-      p.contrast = std::clamp(e->GetFloat("contrast", 0), -100.0f, 100.0f) / 100;
-      p.saturation = std::clamp(e->GetFloat("saturation", 0), -100.0f, 100.0f) / 100;
-      p.temperature = std::clamp(e->GetFloat("temperature", 0), -100.0f, 100.0f) / 100;
-      p.filter = e->GetColor("colorFilter", Color::white());
-    } else if (e->type == "Vignette") {
-      p.vignette = true;
-      p.vigIntensity = Clamp01(e->GetFloat("intensity", 0.35f)) * w;
-      p.vigSmoothness = Clamp01(e->GetFloat("smoothness", 0.4f));
-      p.vigColor = e->GetColor("color", Color::black());
-    } else if (e->type == "Bloom") {
-      p.bloom = true;
-      p.bloomIntensity = std::max(e->GetFloat("intensity", 1), 0.0f) * w;
-      p.bloomThreshold = std::max(e->GetFloat("threshold", 1), 0.05f);
-    } else if (e->type == "Tonemapping") {
-      p.tonemap = w;
+    if (vol->isActiveAndEnabled() && vol->profile && vol->isGlobal && Clamp01(vol->weight) > 0)
+      volumes.push_back(vol);
+  std::stable_sort(volumes.begin(), volumes.end(),
+                   [](const platform::Volume* a, const platform::Volume* b) {
+                     return a->priority < b->priority;
+                   });
+  float gradeWeight = 0;
+  for (const platform::Volume* vol : volumes) {
+    const float w = Clamp01(vol->weight);
+    for (const auto& e : vol->profile->effects) {
+      if (!e || !e->active) continue;
+      if (e->type == "ColorGrading") {
+        p.grade = true;
+        gradeWeight = w;
+        p.exposure = e->GetFloat("postExposure", 0);
+        p.contrast = std::clamp(e->GetFloat("contrast", 0), -100.0f, 100.0f) / 100;
+        p.saturation = std::clamp(e->GetFloat("saturation", 0), -100.0f, 100.0f) / 100;
+        p.temperature = std::clamp(e->GetFloat("temperature", 0), -100.0f, 100.0f) / 100;
+        p.filter = e->GetColor("colorFilter", Color::white());
+      } else if (e->type == "Vignette") {
+        p.vignette = true;
+        p.vigIntensity = Clamp01(e->GetFloat("intensity", 0.35f)) * w;
+        p.vigSmoothness = Clamp01(e->GetFloat("smoothness", 0.4f));
+        p.vigColor = e->GetColor("color", Color::black());
+      } else if (e->type == "Bloom") {
+        p.bloom = true;
+        p.bloomIntensity = std::max(e->GetFloat("intensity", 1), 0.0f) * w;
+        p.bloomThreshold = std::max(e->GetFloat("threshold", 1), 0.05f);
+      } else if (e->type == "Tonemapping") {
+        p.tonemap = w;
+      }
     }
   }
-  p.exposure *= w;
-  p.contrast *= w;
-  p.saturation *= w;
-  p.temperature *= w;
-  p.filter = Color::Lerp(Color::white(), p.filter, w);
+  p.exposure *= gradeWeight;
+  p.contrast *= gradeWeight;
+  p.saturation *= gradeWeight;
+  p.temperature *= gradeWeight;
+  p.filter = Color::Lerp(Color::white(), p.filter, gradeWeight);
   return p;
 }
 

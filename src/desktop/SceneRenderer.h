@@ -17,8 +17,9 @@
 // medium 500 m with a 1024 shadow map at full resolution; high 1000 m with a 2048 shadow
 // map and 4x MSAA.
 //
-// Post-processing comes from the highest-priority active global Volume's profile; each
-// effect counts while its `active` flag is set, scaled by the volume's weight:
+// Post-processing comes from the active global Volumes, stacked by priority: each effect
+// type is taken from the highest-priority volume where it is active (a high-quality
+// volume adds bloom over the game's look), scaled by that volume's weight:
 //   "ColorGrading": floats "postExposure" (stops), "contrast", "saturation",
 //                   "temperature" (each -100..100), colour "colorFilter".
 //   "Vignette":     floats "intensity" (0..1, default 0.35), "smoothness" (0..1, default

@@ -195,7 +195,8 @@ class Profile {
 using ProfileRef = std::shared_ptr<Profile>;
 
 // Applies a post-processing profile to the cameras. A global volume applies everywhere;
-// among several active volumes the highest priority wins.
+// several active volumes stack: each effect type comes from the highest-priority volume
+// where that effect is active.
 class Volume : public Component {
  public:
   ProfileRef profile;  // swap to change the look at once; null applies nothing

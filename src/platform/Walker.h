@@ -61,6 +61,7 @@ class FirstPersonWalker : public Component {
  private:
   friend class PhysicsWorld;
   bool grounded_ = false;
+  bool supported_ = false;  // resting on something, walkable or not
   float verticalSpeed_ = 0;
   float pitch_ = 0;
   Vector3 velocity_;

@@ -16,8 +16,10 @@
 #include "platform/Vehicle.h"
 #include "scenes/ButtonShortcut.h"
 #include "scenes/CarTemplate.h"
+#include "scenes/CombatContent.h"
 #include "scenes/Dashboard.h"
 #include "scenes/EngineButtonLamp.h"
+#include "scenes/GameFrontEnd.h"
 #include "scenes/GameScenes.h"
 #include "scenes/Materials.h"
 #include "scenes/PlayerBody.h"
@@ -40,9 +42,11 @@ namespace {
 // metre clear of the 8 m asphalt. The player stands behind it on the driver's side, looking
 // down the road with the car in view. Both lie in the ground's cell (0, 0), whose block of
 // tiles is the first one laid.
-constexpr Vector3 kCarStart{1.5f, 0.6f, 3.6f};
+constexpr Vector3 kCarStart{2.3f, 0.6f, 6.0f};
 constexpr float kRoadFromCar = 5.4f;
 constexpr Vector3 kPlayerStart{0.3f, 0.15f, 0.3f};
+// The shotgun lies on the road's edge by the driver's door, in sight of the player's start.
+constexpr Vector3 kGunStart{-0.5f, 0.2f, 4.8f};
 
 // What the build steps hand on to each other.
 struct GameBuild {
@@ -56,6 +60,7 @@ struct GameBuild {
   Dashboard dash;
   platform::SkyCore* sky = nullptr;
   PlayerSceneRig playerScene;
+  CombatRig combat;
 };
 
 void BuildSky(SceneBuild& b, GameBuild& g) {
@@ -192,11 +197,15 @@ void BuildGameScene(SceneBuild& b) {
     g->dash = BuildDashboard(b, g->car.rearTexture, /*inCar=*/false);
     WireCar(*g);
     g->playerScene = BuildPlayerScene(b, g->player, g->car, g->dash, g->templates, g->sky);
+    g->combat = BuildCombat(b, g->player, g->dash, kGunStart, Quaternion::Euler(0, 70, 90));
+    LinkGunButtons(g->playerScene, &g->combat.hud.fireButton->gameObject(),
+                   &g->combat.hud.reloadButton->gameObject());
     // E ("Use"): the exit button while driving, the use button on foot.
     GameObject& keys = b.CreateObject("Keyboard Shortcuts");
     auto& use = keys.AddComponent<ButtonShortcut>();
     use.inputButton = "Use";
     use.targets = {g->dash.exitButton, g->dash.useButton};
+    BuildGameFrontEnd(b);
   });
 }
 

@@ -4,13 +4,19 @@
 
 namespace mm::scenes {
 
-// The drive along the endless road. Until the front end exists it is also the first scene.
+// The title card shown while the advertising service starts: the first scene of the build.
+inline constexpr const char* kStartUpScene = "Start";
+// The menu with the loading screen.
+inline constexpr const char* kMenuScene = "Menu";
+// The drive along the endless road.
 inline constexpr const char* kGameScene = "Game";
 
 // Registers every scene of the game that is not registered yet.
 void RegisterScenes(SceneManager& scenes);
 
-// The game scene's builder (also for tests that load it on their own engine).
+// The scenes' builders (also for tests that load one on their own engine).
+void BuildStartUpScene(SceneBuild& build);
+void BuildMenuScene(SceneBuild& build);
 void BuildGameScene(SceneBuild& build);
 
 }  // namespace mm::scenes

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/services/ui/UiBuild.h"
+#include "frontend/ShowADS.h"
 #include "platform/Tween.h"
 #include "scenes/CursorPanel.h"
 
@@ -60,8 +61,12 @@ InventorySlotButton Slot(GameObject& parent, const char* name, const char* label
 
 }  // namespace
 
-void AddKeyHint(platform::Button& button, const char* key) {
-  GameObject& cap = ui::Child(button.gameObject(), "Key", {0, 1}, {4, -4}, {0, 20}, {0, 1});
+void AddKeyHint(platform::Button& button, const char* key, Vector2 anchor) {
+  const Vector2 inset{anchor.x < 0.25f   ? 4.0f
+                      : anchor.x > 0.75f ? -4.0f
+                                         : 0.0f,
+                      anchor.y > 0.75f ? -4.0f : 4.0f};
+  GameObject& cap = ui::Child(button.gameObject(), "Key", anchor, inset, {0, 20}, anchor);
   auto* rect = cap.GetComponent<platform::RectTransform>();
   const float width = 12.0f + 10.0f * static_cast<float>(std::string(key).size());
   rect->sizeDelta = {width, 20};
@@ -92,7 +97,7 @@ PlayerHud BuildPlayerHud(SceneBuild& build, const Dashboard& dash) {
   h.prompt = &ui::AddLabel(prompt, "", 26, TextAnchor::MiddleCenter, kText);
   h.prompt->bold = true;
 
-  AddKeyHint(*dash.useButton, kUseKey);
+  AddKeyHint(*dash.useButton, kUseKey, {0.5f, 1});
   h.storeButton =
       &HudButton(foot, "Store Button", "STORE", {1, 0}, {-210, 170}, {124, 56}, kStoreKey);
   h.dropButton = &HudButton(foot, "Drop Button", "DROP", {1, 0}, {-210, 240}, {124, 56}, kDropKey);
@@ -107,6 +112,8 @@ PlayerHud BuildPlayerHud(SceneBuild& build, const Dashboard& dash) {
   loseCanvas.layer = Layers::UI;
   ui::MakeCanvas(loseCanvas, 10);
   GameObject& lose = ui::StretchedChild(loseCanvas, "Lose Panel");
+  // An interstitial, if one has loaded, when the run is over anyway.
+  lose.AddComponent<ShowADS>();
   ui::AddPanel(lose, {0.12f, 0.02f, 0.02f, 0.82f});
   lose.AddComponent<CursorPanel>();
   ui::AddLabel(ui::Child(lose, "Title", {0.5f, 0.5f}, {0, 90}, {900, 80}), "YOU DID NOT MAKE IT",
@@ -115,7 +122,7 @@ PlayerHud BuildPlayerHud(SceneBuild& build, const Dashboard& dash) {
   ui::AddLabel(ui::Child(lose, "Subtitle", {0.5f, 0.5f}, {0, 30}, {900, 36}),
                "The desert took you. The road is still there.", 22, TextAnchor::MiddleCenter,
                {0.9f, 0.8f, 0.75f, 1});
-  GameObject& again = ui::Child(lose, "Start Again Button", {0.5f, 0.5f}, {0, -60}, {280, 70});
+  GameObject& again = ui::Child(lose, "Start Again Button", {0.5f, 0.5f}, {0, -60}, {330, 70});
   h.startAgainButton = &ui::AddButton(again, "START AGAIN", {0.7f, 0.16f, 0.12f, 1}, 26, kText);
   AddKeyHint(*h.startAgainButton, kStartAgainKey);
   Engine* engine = &build.engine();

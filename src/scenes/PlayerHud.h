@@ -38,7 +38,8 @@ inline constexpr const char* kStartAgainKey = "Enter";
 // button. The "start again" button reloads the game scene.
 PlayerHud BuildPlayerHud(SceneBuild& build, const Dashboard& dash);
 
-// Small key caps on buttons, so the keyboard's shortcuts are in sight.
-void AddKeyHint(platform::Button& button, const char* key);
+// Small key caps on buttons, so the keyboard's shortcuts are in sight: in the top-left
+// corner, or at `anchor` (a round button takes it at its top).
+void AddKeyHint(platform::Button& button, const char* key, Vector2 anchor = {0, 1});
 
 }  // namespace mm::scenes

@@ -2,13 +2,20 @@
 
 #include "engine/core/Engine.h"
 #include "engine/services/rendering/Primitives.h"
+#include "platform/Audio.h"
 #include "platform/Physics.h"
+#include "platform/Rendering.h"
 #include "platform/Sky.h"
 #include "player/PlayerHealthSystems.h"
+#include "player/PlayerInventory.h"
+#include "player/PlayerRaycast.h"
 #include "player/PlayerStaminaSystems.h"
 #include "player/PlayerWaterSystems.h"
+#include "scenes/ButtonShortcut.h"
 #include "scenes/HealthInCarDisplay.h"
+#include "scenes/ItemTemplates.h"
 #include "scenes/SceneParts.h"
+#include "scenes/Sounds.h"
 
 namespace mm::scenes {
 
@@ -33,8 +40,6 @@ void AddRefuelTargets(const CarRig& car) {
 PlayerSceneRig BuildPlayerScene(SceneBuild& build, const PlayerRig& player, const CarRig& car,
                                 const Dashboard& dash, const WorldTemplates& templates,
                                 platform::SkyCore* sky) {
-  (void)templates;
-  (void)sky;
   PlayerSceneRig r;
   r.hud = BuildPlayerHud(build, dash);
   AddRefuelTargets(car);
@@ -52,7 +57,63 @@ PlayerSceneRig BuildPlayerScene(SceneBuild& build, const PlayerRig& player, cons
   r.stamina = &survival.AddComponent<PlayerStaminaSystems>();
   r.stamina->staminaBar = r.hud.staminaFill;
   survival.AddComponent<HealthInCarDisplay>().health = r.health;
+
+  // The hands, on the body with the eyes and the hand anchors.
+  PlayerRaycast& ray = player.root->AddComponent<PlayerRaycast>();
+  r.raycast = &ray;
+  ray.useButton = dash.useButton;
+  ray.DropButton = r.hud.dropButton;
+  ray.raycastLayer = kInteractionLayers;
+  ray.takePosition = player.takePosition;
+  ray.shotgunPosition = player.shotgunPosition;
+  ray.raycastCamera = player.camera->GetComponent<platform::Camera>();
+  ray.takeToInventoryButton = r.hud.storeButton;
+  ray.bedAnimationObject = r.hud.fade;
+  ray.nimbraCore = sky;
+  ray.interactText = r.hud.prompt;
+  // The hands' sounds play close by, not placed in the world.
+  auto& hands = player.camera->AddComponent<platform::AudioSource>();
+  ray.audioSource = &hands;
+  const sounds::GameSounds& clips = sounds::GetGameSounds();
+  ray.refuelSound = clips.refuel;
+  ray.fillOilSound = clips.fillOil;
+  ray.eatCansSound = clips.eatCans;
+  ray.drinkWaterSound = clips.drinkWater;
+  ray.bandageSound = clips.bandage;
+  ray.pickUpSound = clips.pickUp;
+
+  PlayerInventory& inventory = player.root->AddComponent<PlayerInventory>();
+  r.inventory = &inventory;
+  inventory.waterButton = r.hud.water.button;
+  inventory.bandageButton = r.hud.bandage.button;
+  inventory.cansButton = r.hud.cans.button;
+  inventory.gunButton = r.hud.gun.button;
+  inventory.waterPrefab = templates.items.water;
+  inventory.bandagePrefab = templates.items.bandage;
+  inventory.cansPrefab = templates.items.cans;
+  inventory.playerRaycast = &ray;
+  ray.inventory = &inventory;
+
+  // Keys for the on-screen buttons (the desktop maps them; see desktop/Controls.h).
+  GameObject& keys = build.CreateObject("Player Shortcuts");
+  auto shortcut = [&keys](const char* input, std::vector<platform::Selectable*> targets) {
+    auto& s = keys.AddComponent<ButtonShortcut>();
+    s.inputButton = input;
+    for (auto* t : targets) s.targets.emplace_back(t);
+  };
+  shortcut("Drop", {r.hud.dropButton});
+  shortcut("Store", {r.hud.storeButton});
+  shortcut("Slot1", {r.hud.water.button});
+  shortcut("Slot2", {r.hud.bandage.button});
+  shortcut("Slot3", {r.hud.cans.button});
+  shortcut("Slot4", {r.hud.gun.button});
+  shortcut("Submit", {r.hud.startAgainButton});
   return r;
+}
+
+void LinkGunButtons(const PlayerSceneRig& player, GameObject* fire, GameObject* reload) {
+  player.inventory->shootButton = fire;
+  player.inventory->reloadButton = reload;
 }
 
 }  // namespace mm::scenes

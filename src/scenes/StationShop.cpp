@@ -66,10 +66,11 @@ void Door(GameObject& shop, const GameMaterials& m, const ShopLayout& l, float f
   // swings a quarter turn inward.
   GameObject& hinge = Child(shop, "Door Hinge", {l.doorX - kDoorWidth * 0.5f, 0, front});
   GameObject& panel = BoxPart(hinge, "Door", {kDoorWidth - 0.04f, kDoorHeight - 0.03f, 0.06f},
-                              {kDoorWidth * 0.5f, (kDoorHeight - 0.03f) * 0.5f, 0}, m.glass, false);
+                              {kDoorWidth * 0.5f, (kDoorHeight - 0.03f) * 0.5f, 0}, m.roof, false);
   panel.tag = "Door";
   panel.AddComponent<platform::BoxCollider>(Vector3::zero(),
                                             Vector3{kDoorWidth - 0.04f, kDoorHeight - 0.03f, 0.1f});
+  BoxPart(panel, "Door Pane", {kDoorWidth * 0.6f, 0.9f, 0.08f}, {0, 0.35f, 0}, m.glass, false);
   BoxPart(panel, "Door Handle", {0.14f, 0.03f, 0.14f}, {kDoorWidth * 0.5f - 0.15f, 0, 0}, m.metal,
           false);
 

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/services/rendering/Primitives.h"
 #include "platform/Physics.h"
+#include "scenes/CombatContent.h"
 #include "scenes/Models.h"
 #include "scenes/SceneParts.h"
 #include "scenes/StationShop.h"
@@ -14,6 +15,12 @@ namespace mm::scenes {
 namespace {
 
 constexpr int kTileCells = 50;  // 2 m quads: smooth dunes, cheap collisions
+
+// Where creatures wait, a little above the ground so they settle on it by gravity: off the
+// tile's centre, and behind each station's shop, away from the road in front.
+constexpr Vector3 kTileCreatureSpot{24, 0.4f, -18};
+constexpr Vector3 kStationACreatureSpot{5, 0.4f, -14};
+constexpr Vector3 kStationBCreatureSpot{-2, 0.4f, -11};
 
 TemplateRef MakeTemplate(std::string name, std::function<void(GameObject&)> build) {
   return std::make_shared<const Template>(Template{std::move(name), std::move(build)});
@@ -81,7 +88,7 @@ void BuildStationB(GameObject& root, const GameMaterials& m, const ItemKit& kit)
   kiosk.centre = {-8.5f, 0, -3.5f};
   kiosk.size = {6, 3.2f, 5};
   kiosk.doorX = 1.9f;
-  kiosk.backRoom = 1.9f;
+  kiosk.backRoom = 2.1f;
   kiosk.openingX = 1.9f;
   BuildShop(root, m, kit, kiosk);
   BoxPart(root, "Canopy", {13, 0.45f, 8}, {2.5f, 4.6f, 2.5f}, m.canopy, false);
@@ -112,10 +119,16 @@ void BuildStationB(GameObject& root, const GameMaterials& m, const ItemKit& kit)
 WorldTemplates MakeWorldTemplates(const GameMaterials& materials) {
   WorldTemplates t;
   const char* tileNames[3] = {"GroundTileA", "GroundTileB", "GroundTileC"};
+  const RabbitKit rabbit = MakeRabbitKit();
   for (std::uint32_t v = 0; v < 3; ++v) {
     MeshRef mesh = models::MakeSandTile(kCellSize, kTileCells, kDuneDepth, v + 1);
-    t.groundTiles.push_back(MakeTemplate(
-        tileNames[v], [mesh, mat = materials.sand](GameObject& r) { DressTile(r, mesh, mat); }));
+    // A creature roams the second kind of tile, so a drive meets one now and then.
+    const bool roamed = v == 1;
+    t.groundTiles.push_back(
+        MakeTemplate(tileNames[v], [mesh, mat = materials.sand, rabbit, roamed](GameObject& r) {
+          DressTile(r, mesh, mat);
+          if (roamed) PlaceMonsterRabbit(r, rabbit, kTileCreatureSpot, 200);
+        }));
   }
   MeshRef cactus = models::MakeCactus();
   t.cactus = MakeTemplate("Cactus", [cactus, mat = materials.vegetation](GameObject& r) {
@@ -133,10 +146,15 @@ WorldTemplates MakeWorldTemplates(const GameMaterials& materials) {
   }
   const ItemKit kit = MakeItemKit();
   t.items = MakeItemTemplates(kit);
-  t.gasStations.push_back(MakeTemplate(
-      "GasStationA", [materials, kit](GameObject& r) { BuildStationA(r, materials, kit); }));
-  t.gasStations.push_back(MakeTemplate(
-      "GasStationB", [materials, kit](GameObject& r) { BuildStationB(r, materials, kit); }));
+  // Each station has a creature prowling behind its shop.
+  t.gasStations.push_back(MakeTemplate("GasStationA", [materials, kit, rabbit](GameObject& r) {
+    BuildStationA(r, materials, kit);
+    PlaceMonsterRabbit(r, rabbit, kStationACreatureSpot, 160);
+  }));
+  t.gasStations.push_back(MakeTemplate("GasStationB", [materials, kit, rabbit](GameObject& r) {
+    BuildStationB(r, materials, kit);
+    PlaceMonsterRabbit(r, rabbit, kStationBCreatureSpot, 200);
+  }));
   return t;
 }
 

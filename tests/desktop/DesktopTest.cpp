@@ -19,10 +19,13 @@
 #include "engine/services/rendering/Primitives.h"
 #include "engine/services/rendering/RenderingService.h"
 #include "engine/services/sky/SkyService.h"
+#include "engine/services/ui/UiBuild.h"
 #include "engine/services/ui/UiService.h"
 #include "platform/Rendering.h"
 #include "platform/Sky.h"
 #include "platform/Ui.h"
+#include "platform/Walker.h"
+#include "scenes/CursorPanel.h"
 #include "support/TestSupport.h"
 
 namespace mm::desktop {
@@ -474,6 +477,34 @@ TEST_F(DesktopFixture, VignetteAndColourGradingFollowTheProfile) {
   EXPECT_GT(g.r, g.g + 0.15f);  // the filter tints red after the grey-out
 }
 
+// The high-quality volume adds its effects over the scene's look instead of replacing it.
+TEST_F(DesktopFixture, VolumesStackEachEffectFromTheHighestPriorityVolumeThatHasIt) {
+  std::shared_ptr<platform::Profile> look, extra;
+  Open([&](SceneBuild& b) {
+    GameObject& cam = b.CreateObject("Camera");
+    auto& c = cam.AddComponent<Camera>();
+    c.clearFlags = Camera::Clear::SolidColor;
+    c.backgroundColor = Color(0.6f, 0.6f, 0.6f, 1);
+    look = std::make_shared<platform::Profile>("Look");
+    look->Add("ColorGrading").SetColor("colorFilter", Color(1, 0.4f, 0.4f, 1));
+    b.CreateObject("Look Volume").AddComponent<platform::Volume>().profile = look;
+    extra = std::make_shared<platform::Profile>("Extra");
+    extra->Add("Vignette").SetFloat("intensity", 0.6f);
+    auto& v = b.CreateObject("Extra Volume").AddComponent<platform::Volume>();
+    v.profile = extra;
+    v.priority = 1;
+  });
+  extra->SetAllActive(false);
+  Picture lookOnly = Frames(1);
+  extra->SetAllActive(true);
+  Picture both = Frames(1);
+  Color centre = lookOnly.At(kW / 2, kH / 2);
+  EXPECT_GT(centre.r, centre.g + 0.15f);  // the look's tint, under an idle higher volume
+  Color c2 = both.At(kW / 2, kH / 2);
+  EXPECT_GT(c2.r, c2.g + 0.15f);             // still tinted
+  EXPECT_LT(both.At(2, 2).r, c2.r - 0.15f);  // and vignetted
+}
+
 TEST_F(DesktopFixture, TonemappingBendsBrightColoursAndKeepsTheRest) {
   std::shared_ptr<platform::Profile> profile;
   MeshRenderer* wall = nullptr;
@@ -793,6 +824,121 @@ TEST_F(DesktopFixture, RightMouseButtonLooksAround) {
   Frames(1);
   EXPECT_EQ(input->lookDelta(), Vector2(0, 0));
   EXPECT_FALSE(app.controls().mouseLook());
+}
+
+// On foot the mouse looks around, captured; it comes back for a panel that needs it, for
+// Escape and Tab, and in the car; a click beside the buttons captures it again.
+TEST_F(DesktopFixture, OnFootTheMouseLooksUntilAPanelOrThePlayerWantsThePointer) {
+  GameObject* body = nullptr;
+  GameObject* panel = nullptr;
+  Open([&](SceneBuild& b) {
+    Desert(b);
+    body = &b.CreateObject("Player");
+    body->AddComponent<platform::FirstPersonWalker>();
+    panel = &b.CreateObject("Lose Panel");
+    panel->AddComponent<CursorPanel>();
+    panel->SetActive(false);
+  });
+  auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+  auto key = [&](SDL_Scancode sc) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = sc;
+    push(e);
+    e.type = SDL_KEYUP;
+    push(e);
+  };
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.xrel = 10;
+  Frames(2);
+  EXPECT_TRUE(app.controls().onFoot());
+  EXPECT_TRUE(app.controls().mouseLook());
+  push(motion);
+  Frames(1);
+  EXPECT_NEAR(input->lookDelta().x, 1.5f, 1e-4f);
+  // A panel that wants the pointer (found within half a second) frees the mouse.
+  panel->SetActive(true);
+  Frames(31);
+  EXPECT_TRUE(app.controls().panelShown());
+  EXPECT_FALSE(app.controls().mouseLook());
+  push(motion);
+  Frames(1);
+  EXPECT_EQ(input->lookDelta(), Vector2(0, 0));
+  panel->SetActive(false);
+  Frames(1);
+  EXPECT_TRUE(app.controls().mouseLook());
+  // Escape lets it go; a click where there is no button takes it back.
+  key(SDL_SCANCODE_ESCAPE);
+  Frames(1);
+  EXPECT_FALSE(app.controls().mouseLook());
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.x = 20;
+  click.button.y = 20;
+  push(click);
+  click.type = SDL_MOUSEBUTTONUP;
+  push(click);
+  Frames(1);
+  EXPECT_TRUE(app.controls().mouseLook());
+  key(SDL_SCANCODE_TAB);
+  Frames(1);
+  EXPECT_FALSE(app.controls().mouseLook());
+  key(SDL_SCANCODE_TAB);
+  Frames(1);
+  EXPECT_TRUE(app.controls().mouseLook());
+  // In the car (the walker switched off) the pointer is free for the dashboard.
+  body->SetActive(false);
+  Frames(1);
+  EXPECT_FALSE(app.controls().onFoot());
+  EXPECT_FALSE(app.controls().mouseLook());
+  body->SetActive(true);
+  Frames(1);
+  EXPECT_TRUE(app.controls().mouseLook());
+}
+
+TEST_F(DesktopFixture, KeysForTheHandsTheSlotsAndThePanel) {
+  Open([](SceneBuild& b) { Desert(b); });
+  const struct {
+    SDL_Scancode key;
+    const char* button;
+  } keys[] = {{SDL_SCANCODE_G, "Drop"},        {SDL_SCANCODE_F, "Store"},
+              {SDL_SCANCODE_1, "Slot1"},       {SDL_SCANCODE_2, "Slot2"},
+              {SDL_SCANCODE_3, "Slot3"},       {SDL_SCANCODE_4, "Slot4"},
+              {SDL_SCANCODE_RETURN, "Submit"}, {SDL_SCANCODE_KP_ENTER, "Submit"}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.button);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = k.key;
+    SDL_PushEvent(&e);
+    Frames(1);
+    EXPECT_TRUE(input->GetButtonDown(k.button));
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+    Frames(1);
+    EXPECT_FALSE(input->GetButton(k.button));
+  }
+}
+
+struct QuitProbe : Component {
+  int* quits = nullptr;
+  // Engine, at quit: counts.
+  void OnApplicationQuit() override { ++*quits; }
+};
+
+// Closing the window goes the Quit button's way: through the engine's quit hooks.
+TEST_F(DesktopFixture, ClosingTheWindowQuitsThroughTheEngine) {
+  int quits = 0;
+  Open([&](SceneBuild& b) { b.CreateObject("Probe").AddComponent<QuitProbe>().quits = &quits; });
+  EXPECT_TRUE(app.Frame(1.0f / 60));
+  SDL_Event close{};
+  close.type = SDL_QUIT;
+  SDL_PushEvent(&close);
+  EXPECT_FALSE(app.Frame(1.0f / 60));
+  EXPECT_TRUE(engine->quitting());
+  EXPECT_EQ(quits, 1);
 }
 
 class NoSoundCard : public DesktopFixture {

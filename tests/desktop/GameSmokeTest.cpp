@@ -14,6 +14,10 @@
 #include "platform/Input.h"
 #include "platform/Sky.h"
 #include "platform/Vehicle.h"
+#include "platform/Walker.h"
+#include "player/DoorSound.h"
+#include "player/PlayerRaycast.h"
+#include "player/TakeObject.h"
 #include "support/TestSupport.h"
 
 namespace mm::desktop {
@@ -138,6 +142,74 @@ TEST(GameSmoke, HeadlightsLightTheRoadAheadAtNight) {
   ASSERT_TRUE(on.ok()) << on.error;
   EXPECT_LT(dark.r + dark.g + dark.b, 0.15f) << "the night is dark";
   EXPECT_GT(lit.r + lit.g + lit.b, dark.r + dark.g + dark.b + 0.2f) << "the beams reach the road";
+}
+
+// Inside a gas station's shop: the lamps light it (the sun does not reach in), and a look
+// at a bottle on the shelf shows its prompt.
+TEST(GameSmoke, InsideAShopTheShelvesAreLitAndABottleIsAimedAt) {
+  UseHeadlessDrivers();
+  test::TempDir data;
+  test::TestEngine engine;
+  SceneRun run;
+  run.options.scene = "Game";
+  run.options.dataDir = data.path();
+  run.options.seed = 7;
+  run.options.seeded = true;
+  run.frames = 90;
+  run.width = 640;
+  run.height = 360;
+  static GameObject* body;
+  static GameObject* bottle;
+  run.beforeFrame = [](Engine& e, int frame) {
+    auto* car = e.FindFirstObjectOfType<CarEnterExit>();
+    ASSERT_NE(car, nullptr);
+    body = car->playerObject.get();
+    auto* hands = body->GetComponent<PlayerRaycast>();
+    if (frame == 10) {
+      // In through the nearest station's door.
+      DoorSound* door = nullptr;
+      for (auto* d : e.FindObjectsOfType<DoorSound>())
+        if (!door ||
+            Vector3::Distance(d->transform().position(), body->transform().position()) <
+                Vector3::Distance(door->transform().position(), body->transform().position()))
+          door = d;
+      ASSERT_NE(door, nullptr);
+      Transform& h = door->transform();
+      Vector3 inside = h.position() + h.right() * 0.65f - h.forward() * 1.0f;
+      body->GetComponent<platform::FirstPersonWalker>()->Teleport(inside);
+      bottle = nullptr;
+      for (auto* t : e.FindObjectsOfType<TakeObject>())
+        if (t->isWater &&
+            (!bottle || Vector3::Distance(t->transform().position(), inside) <
+                            Vector3::Distance(bottle->transform().position(), inside)))
+          bottle = &t->gameObject();
+      ASSERT_NE(bottle, nullptr);
+    }
+    if (frame > 40 && bottle) {
+      // Turn to the bottle through the look input.
+      Vector3 d = bottle->GetComponent<platform::Collider>()->bounds().center -
+                  hands->raycastCamera->transform().position();
+      Vector3 f = body->transform().forward();
+      float yaw = (std::atan2(d.x, d.z) - std::atan2(f.x, f.z)) * kRad2Deg;
+      while (yaw > 180) yaw -= 360;
+      while (yaw < -180) yaw += 360;
+      float pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRad2Deg -
+                    body->GetComponent<platform::FirstPersonWalker>()->pitch();
+      e.Get<InputService>()->AddLookDelta({yaw, pitch});
+    }
+  };
+  SceneRunResult r = RunScene(engine.engine, run);
+  if (r.init == InitResult::NoDisplay) GTEST_SKIP() << r.error;
+  ASSERT_TRUE(r.ok()) << r.error;
+  if (const char* keep = std::getenv("MM_TEST_SHOTS")) {
+    std::string error;
+    r.picture.SavePng(std::string(keep) + "/shop.png", error);
+  }
+  auto* hands = body->GetComponent<PlayerRaycast>();
+  EXPECT_EQ(hands->interactText->text, "Water");
+  // The walls round the shelf are lit, not in the dark.
+  const Color wall = r.picture.Average(20, 20, 620, 340);
+  EXPECT_GT(wall.r + wall.g + wall.b, 1.2f) << wall.r << " " << wall.g << " " << wall.b;
 }
 
 }  // namespace

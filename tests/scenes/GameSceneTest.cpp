@@ -63,6 +63,7 @@ class GameSceneTest : public ::testing::Test {
     if (before) before(engine.engine);
     GameOptions opts;
     opts.dataDir = dir.path();
+    opts.scene = scenes::kGameScene;  // straight in, past the start-up card and the menu
     opts.seed = 7;
     opts.seeded = true;
     std::string error;
@@ -103,7 +104,7 @@ class GameSceneTest : public ::testing::Test {
 
 TEST_F(GameSceneTest, EveryServiceIsInstalledAndTheGameOpensOnTheRoad) {
   Start();
-  EXPECT_EQ(engine->scenes().buildOrder().front(), scenes::kGameScene);
+  EXPECT_EQ(engine->scenes().buildOrder().front(), scenes::kStartUpScene);
   EXPECT_EQ(engine->scenes().activeScene().name(), scenes::kGameScene);
   EXPECT_NE(engine->Get<platform::Store>(), nullptr);
   EXPECT_NE(engine->Get<platform::Physics>(), nullptr);
@@ -170,7 +171,7 @@ TEST_F(GameSceneTest, ThePlayerBeginsOnFootBesideTheCarParkedOnTheShoulder) {
   EXPECT_GT(fromRoad, road->roadWidth * 0.5f + 0.88f);
   EXPECT_LT(fromRoad, road->roadWidth * 0.5f + 2.5f);
   const Vector3 body = car->playerObject->transform().position();
-  EXPECT_LT(Vector3::HorizontalDistance(body, CarPosition()), 5.0f);
+  EXPECT_LT(Vector3::HorizontalDistance(body, CarPosition()), 7.0f);
   Vector3 toCar = CarPosition() - body;
   EXPECT_GT(Vector3::Dot(Vector3{toCar.x, 0, toCar.z}.normalized(),
                          car->playerObject->transform().forward()),

@@ -350,6 +350,7 @@ void Engine::Tick(float unscaledDt) {
   RunDelayedCalls();
   RunDestruction();
   for (auto& s : services_) s->EndFrame();
+  if (quitRequested_) Quit();
 }
 
 void Engine::Quit() {

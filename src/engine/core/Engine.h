@@ -13,6 +13,7 @@
 //   7. delayed calls (scaled, then unscaled)
 //   8. end-of-frame destruction (ordinary and delayed)
 //   9. services' EndFrame
+//  10. Quit, when it was requested
 
 #include <cstdint>
 #include <functional>
@@ -158,6 +159,11 @@ class Engine {
   // OnApplicationQuit for every created component, then the scenes are torn down.
   void Quit();
   bool quitting() const { return quitting_; }
+  // Quit at the end of the current frame, or of the next one when asked between frames:
+  // a Quit button's handler must not tear its own scene down under itself. Runners stop
+  // once quitting() is true.
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
   // Realtime delayed callback: runs after `seconds` of unscaled time, also while paused.
   // It is dropped when `owner` (if given) is destroyed first. Returns an id for cancelling.
   int CallAfterRealtime(float seconds, std::function<void()> fn, const Object* owner = nullptr);
@@ -228,6 +234,7 @@ class Engine {
   std::unordered_map<std::type_index, void*> serviceMap_;
   std::vector<TransformObserver*> observers_;
   bool quitting_ = false;
+  bool quitRequested_ = false;
   bool tearingDown_ = false;
 };
 

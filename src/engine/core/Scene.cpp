@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Engine.h"
 
@@ -53,8 +54,10 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(const std::string& name)
   load->name_ = name;
   load->scene_ = std::make_unique<Scene>(engine_, name);
   load->build_ = std::make_unique<SceneBuild>(engine_, *load->scene_);
-  // Collecting the steps may already build objects; that counts as the first step.
+  // Collecting the steps may already build objects; that counts as the first step. A
+  // scene with no further steps is ready at once.
   it->second(*load->build_);
+  load->progress_ = load->build_->steps_.empty() ? AsyncLoad::kReadyProgress : 0.0f;
   loads_.push_back(load);
   return load;
 }
@@ -78,7 +81,15 @@ void SceneManager::StepLoads() {
     steps[load->nextStep_++]();
   }
   const size_t total = steps.size();
-  load->progress_ = total == 0 ? 0.9f : 0.9f * static_cast<float>(load->nextStep_) / total;
+  // 0.9f * k / total rounds to just under 0.9 for some totals (3, 6, 9...), and a caller
+  // waiting for 0.9 would wait forever: a finished build reads kReadyProgress exactly, and
+  // an unfinished one stays below 0.9f.
+  if (load->nextStep_ >= total) {
+    load->progress_ = AsyncLoad::kReadyProgress;
+  } else {
+    const float share = 0.9f * static_cast<float>(load->nextStep_) / static_cast<float>(total);
+    load->progress_ = std::min(share, std::nextafter(0.9f, 0.0f));
+  }
   if (load->nextStep_ >= total && load->allowSceneActivation) {
     loads_.erase(loads_.begin());
     Activate(*load);

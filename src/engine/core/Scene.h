@@ -63,11 +63,14 @@ class SceneBuild {
 
 using SceneBuilder = std::function<void(SceneBuild&)>;
 
-// An asynchronous scene load. Progress runs 0..0.9 while the scene is built; with
-// activation held back it stops at 0.9; once allowed, the scene replaces every open scene
-// and progress becomes 1.
+// An asynchronous scene load. Progress runs from 0 up to just under 0.9 while the scene is
+// built; once every step has run it reads kReadyProgress, which compares >= 0.9 whether the
+// caller writes 0.9 or 0.9f, and with activation held back it stays there; once allowed,
+// the scene replaces every open scene and progress becomes 1.
 class AsyncLoad {
  public:
+  // The smallest float that is not below 0.9 (0.9f itself lies just under it).
+  static constexpr float kReadyProgress = 0.90000004f;
   float progress() const { return progress_; }
   bool isDone() const { return done_; }
   bool allowSceneActivation = true;

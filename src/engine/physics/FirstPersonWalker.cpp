@@ -210,7 +210,9 @@ void FirstPersonWalker::Update() {
   const btVector3 horiz = ToBt(move);
   if (horiz.length2() > 1e-12f) {
     // Step up, slide along what is in the way, then come back down.
-    if (wasGrounded && stepOffset > 0) {
+    // Resting on an edge too steep to stand on (the rim of a step, a lip where a mesh ends
+    // above a hollow) still lets the walker step up: else it is wedged there for good.
+    if ((wasGrounded || supported_) && stepOffset > 0) {
       Impl::Cast(*this, *world, shape, centerUp, pos, btVector3(0, stepOffset, 0), dist, n);
       upMoved = std::max(0.0f, dist - kSkin);
       pos.setY(pos.y() + upMoved);
@@ -248,10 +250,12 @@ void FirstPersonWalker::Update() {
   if (Impl::Cast(*this, *world, shape, centerUp, pos, btVector3(0, -down, 0), dist, n)) {
     pos.setY(pos.y() - std::max(0.0f, dist - kSkin));
     grounded_ = n.y() >= cosSlope;
+    supported_ = dist <= kSkin * 2;
     if (grounded_) verticalSpeed_ = 0;
   } else {
     pos.setY(pos.y() - (upMoved + fall));
     grounded_ = false;
+    supported_ = false;
   }
 
   const Vector3 end = ToMm(pos);

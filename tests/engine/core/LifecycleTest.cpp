@@ -141,6 +141,19 @@ TEST_F(LifecycleTest, QuitReachesEveryCreatedComponentThenTearsDown) {
   EXPECT_EQ(j, (std::vector<std::string>{"a:quit", "a:destroy"}));
 }
 
+// A Quit button asks from inside its own click; the scene goes at the end of that frame,
+// through the same hooks as Quit.
+TEST_F(LifecycleTest, RequestedQuitRunsAtTheEndOfTheFrame) {
+  GameObject& o = e().CreateObject("o");
+  o.AddComponent<Probe>(j, "a");
+  j.clear();
+  e().RequestQuit();
+  EXPECT_FALSE(e().quitting());
+  e().Tick(0.01f);
+  EXPECT_TRUE(e().quitting());
+  EXPECT_EQ(j, (std::vector<std::string>{"a:update", "a:quit", "a:disable", "a:destroy"}));
+}
+
 TEST_F(LifecycleTest, NoFixedStepsWhilePaused) {
   GameObject& o = e().CreateObject("o");
   o.AddComponent<Probe>(j, "a");

@@ -65,7 +65,8 @@ TEST_F(SceneTest, HeldActivationStopsAtNinetyPercentUntilAllowed) {
   auto load = e().scenes().LoadSceneAsync("Big");
   load->allowSceneActivation = false;
   e().RunFrames(20, 0.016f);
-  EXPECT_FLOAT_EQ(load->progress(), 0.9f);
+  EXPECT_GE(load->progress(), 0.9);
+  EXPECT_GE(load->progress(), 0.9f);
   EXPECT_FALSE(load->isDone());
   EXPECT_EQ(Counter::created, 1);  // nothing of the new scene is created while held
   EXPECT_EQ(e().scenes().activeScene().name(), "Boot");
@@ -73,6 +74,36 @@ TEST_F(SceneTest, HeldActivationStopsAtNinetyPercentUntilAllowed) {
   e().Tick(0.016f);
   EXPECT_TRUE(load->isDone());
   EXPECT_EQ(e().scenes().activeScene().name(), "Big");
+}
+
+// A loading screen waits for "0.9 or more"; 0.9f * k / n lands just under 0.9 for some
+// step counts, so every count is tried, compared without a tolerance.
+TEST_F(SceneTest, AHeldLoadReadsAtLeastNinetyPercentForEveryStepCount) {
+  for (int steps = 0; steps <= 40; ++steps) {
+    SCOPED_TRACE(steps);
+    test::TestEngine te;
+    te->scenes().Register("S", [steps](SceneBuild& b) {
+      for (int i = 0; i < steps; ++i) b.Step([] {});
+    });
+    auto load = te->scenes().LoadSceneAsync("S");
+    ASSERT_TRUE(load);
+    load->allowSceneActivation = false;
+    for (int k = 0; k < steps; ++k) {
+      // Not ready yet: below 0.9 whichever way the caller writes it.
+      EXPECT_LT(load->progress(), 0.9f);
+      te->Tick(0.016f);
+    }
+    EXPECT_GE(load->progress(), 0.9f);
+    EXPECT_GE(load->progress(), 0.9);
+    EXPECT_LT(load->progress(), 1.0f);
+    te->RunFrames(3, 0.016f);
+    EXPECT_GE(load->progress(), 0.9);
+    EXPECT_FALSE(load->isDone());
+    load->allowSceneActivation = true;
+    te->Tick(0.016f);
+    EXPECT_TRUE(load->isDone());
+    EXPECT_EQ(load->progress(), 1.0f);
+  }
 }
 
 TEST_F(SceneTest, SceneChangeDropsDelayedCallsOfTheOldScene) {

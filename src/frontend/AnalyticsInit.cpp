@@ -1,0 +1,15 @@
+#include "frontend/AnalyticsInit.h"
+
+#include "engine/core/Engine.h"
+#include "platform/Analytics.h"
+
+namespace mm {
+
+void AnalyticsInit::OnCreate() {
+  auto* a = engine().Get<platform::Analytics>();
+  if (!a) return;
+  a->Initialize();
+  a->NewDesignEvent(kEvent);
+}
+
+}  // namespace mm

@@ -1,0 +1,187 @@
+// The fight in the game scene as built: the shotgun beside the car wired to the player's
+// camera and buttons, creatures inside the templates, and a creature's ragdoll.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "combat/GunSystems.h"
+#include "combat/MonsterRabbit.h"
+#include "engine/core/Engine.h"
+#include "engine/services/animation/AnimationService.h"
+#include "platform/Animation.h"
+#include "platform/Audio.h"
+#include "platform/Particles.h"
+#include "platform/Physics.h"
+#include "platform/Rendering.h"
+#include "scenes/CombatContent.h"
+#include "scenes/GameScenes.h"
+#include "scenes/GameSetup.h"
+#include "scenes/Materials.h"
+#include "scenes/WorldTemplates.h"
+#include "support/TestSupport.h"
+
+namespace mm {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+class CombatSceneTest : public ::testing::Test {
+ protected:
+  void Start() {
+    GameOptions opts;
+    opts.dataDir = dir.path();
+    opts.scene = scenes::kGameScene;  // straight in, past the start-up card and the menu
+    opts.seed = 7;
+    opts.seeded = true;
+    std::string error;
+    ASSERT_TRUE(SetUpGame(engine.engine, opts, error)) << error;
+  }
+  void Run(float seconds) { engine->RunFrames(static_cast<int>(seconds / kDt), kDt); }
+  GameObject* Named(const char* name) { return engine->Find(name); }
+
+  test::TempDir dir;
+  test::TestEngine engine{7};
+};
+
+TEST_F(CombatSceneTest, ShotgunLiesBesideTheCarWiredToThePlayer) {
+  Start();
+  auto guns = engine->FindObjectsOfType<GunSystems>(true);
+  ASSERT_EQ(guns.size(), 1u);
+  GunSystems& gun = *guns.front();
+  EXPECT_FALSE(gun.enabled());  // waiting for the hand
+  EXPECT_FALSE(gun.hasGun());
+  ASSERT_TRUE(gun.panelAmmo);
+  EXPECT_FALSE(gun.panelAmmo->activeInHierarchy());
+  ASSERT_TRUE(gun.cameraRay);
+  EXPECT_EQ(gun.cameraRay->gameObject().name, "Player Camera");
+  ASSERT_TRUE(gun.shotButton);
+  ASSERT_TRUE(gun.reloadButton);
+  EXPECT_FALSE(gun.shotButton->gameObject().activeSelf());
+  EXPECT_FALSE(gun.reloadButton->gameObject().activeSelf());
+  ASSERT_TRUE(gun.ammoText);
+  EXPECT_EQ(gun.ammoText->text, "5/5");
+  ASSERT_TRUE(gun.shotGunSource);
+  EXPECT_TRUE(gun.reloadSound);
+  EXPECT_TRUE(gun.emptySound);
+  EXPECT_GE(gun.shotSound.size(), 2u);
+  ASSERT_TRUE(gun.muzzleFlash);
+  EXPECT_FALSE(gun.muzzleFlash->loop);  // ends by itself
+  EXPECT_FALSE(gun.muzzleFlash->isPlaying());
+
+  // It settles on the ground beside the car and stays there.
+  Run(3);
+  const Vector3 rest = gun.transform().position();
+  Run(1);
+  EXPECT_LT(Vector3::Distance(gun.transform().position(), rest), 0.01f);
+  GameObject* car = Named("Car");
+  ASSERT_NE(car, nullptr);
+  EXPECT_LT(Vector3::HorizontalDistance(rest, car->transform().position()), 4.0f);
+  EXPECT_GT(rest.y, -0.4f);
+  EXPECT_LT(rest.y, 0.3f);
+  // The player's aiming ray reaches it from the start, looking down at it.
+  GameObject* eye = Named("Player Camera");
+  ASSERT_NE(eye, nullptr);
+  auto* physics = engine->Get<platform::Physics>();
+  const Vector3 from = eye->transform().position();
+  auto hit = physics->Raycast(from, rest - from, 20);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->gameObject().GetComponentInParent<GunSystems>(), &gun)
+      << hit->collider->gameObject().name << " at " << hit->point.x << " " << hit->point.y << " "
+      << hit->point.z << ", gun at " << rest.x << " " << rest.y << " " << rest.z;
+}
+
+TEST(CombatTemplatesTest, CreaturesComeWithEachStationAndOneSandTile) {
+  test::TestEngine e;
+  platform::InstallPhysics(e.engine);
+  auto t = scenes::MakeWorldTemplates(scenes::MakeMaterials(nullptr));
+  int tilesWithCreatures = 0;
+  for (auto& tile : t.groundTiles) {
+    GameObject& o = e->Instantiate(*tile, {0, 0, 0}, Quaternion::identity());
+    tilesWithCreatures += static_cast<int>(o.GetComponentsInChildren<MonsterRabbit>().size());
+  }
+  EXPECT_EQ(tilesWithCreatures, 1);
+  for (auto& station : t.gasStations) {
+    GameObject& o = e->Instantiate(*station, {500, 0, 0}, Quaternion::identity());
+    EXPECT_EQ(o.GetComponentsInChildren<MonsterRabbit>().size(), 1u) << station->name;
+  }
+}
+
+// One creature as a template builds it, on flat ground.
+class RabbitContentTest : public ::testing::Test {
+ protected:
+  RabbitContentTest() {
+    platform::InstallPhysics(e.engine);
+    InstallAnimation(e.engine);
+    GameObject& ground = e->CreateObject("Ground");
+    ground.layer = Layers::Ground;
+    ground.transform().SetPosition({0, -0.5f, 0});
+    ground.AddComponent<platform::BoxCollider>(Vector3::zero(), Vector3{100, 1, 100});
+    e->Get<platform::Physics>()->SetLayerCollision(Layers::Ai, Layers::Ai, false);
+    static const scenes::RabbitKit kit = scenes::MakeRabbitKit();
+    GameObject& holder = e->CreateObject("Holder");
+    rabbit = &scenes::PlaceMonsterRabbit(holder, kit, {0, 0.4f, 0});
+  }
+  void Run(float seconds) { e->RunFrames(static_cast<int>(seconds / kDt), kDt); }
+
+  test::TestEngine e;
+  MonsterRabbit* rabbit = nullptr;
+};
+
+TEST_F(RabbitContentTest, StandsOnTheGroundWithStiffLimbsAndAnAiTarget) {
+  Run(2);
+  ASSERT_TRUE(rabbit->rb());
+  EXPECT_FALSE(rabbit->rb()->isKinematic());
+  EXPECT_NEAR(rabbit->transform().position().y, 0, 0.05f);  // kept up by gravity and its collider
+  ASSERT_TRUE(rabbit->mainCollider);
+  EXPECT_EQ(rabbit->mainCollider->gameObject().layer, Layers::Ai);
+  EXPECT_TRUE(rabbit->mainCollider->enabled());
+  EXPECT_TRUE(rabbit->animator);
+  EXPECT_NE(rabbit->audioSource(), nullptr);
+  EXPECT_GE(rabbit->roarClips.size(), 3u);
+  EXPECT_EQ(rabbit->ragdollRigidbodies().size(), 9u);  // root, body, head, two ears, four legs
+  for (auto& b : rabbit->ragdollRigidbodies())
+    EXPECT_TRUE(b.get() == rabbit->rb() || b->isKinematic());
+  // The head and the body are targets for the shotgun, from the player's eye height.
+  auto* physics = e->Get<platform::Physics>();
+  auto hit = physics->Raycast({0, 1.6f, -10}, {0, -0.03f, 1}, 100);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->gameObject().layer, Layers::Ai);
+  EXPECT_EQ(hit->collider->gameObject().GetComponentInParent<MonsterRabbit>(), rabbit);
+  // Walking moves the legs through the animation.
+  auto* leg = rabbit->transform().Find("Body")->Find("Front Leg L");
+  ASSERT_NE(leg, nullptr);
+  rabbit->SetEnabled(false);  // left alone, so the test drives the animation
+  rabbit->animator->SetFloat("Move", 1);
+  Run(0.3f);
+  EXPECT_GT(Quaternion::Angle(leg->localRotation(), Quaternion::identity()), 5.0f);
+}
+
+TEST_F(RabbitContentTest, DiesIntoARagdollThatHangsTogetherAndIsRemoved) {
+  Run(1);
+  Ref<GameObject> root = &rabbit->gameObject();
+  rabbit->TakeDamage(40);
+  rabbit->TakeDamage(40);
+  rabbit->TakeDamage(40);
+  Run(0.1f);
+  ASSERT_TRUE(rabbit->isDead());
+  Run(0.5f);
+  std::vector<platform::Joint*> joints = root->GetComponentsInChildren<platform::Joint>();
+  ASSERT_EQ(joints.size(), 7u);
+  for (auto* j : joints) EXPECT_TRUE(j->isHolding()) << j->gameObject().name;
+  Run(3);
+  // Limp on the ground, every limb still at its joint.
+  Transform* body = root->transform().Find("Body");
+  ASSERT_NE(body, nullptr);
+  EXPECT_LT(body->position().y, 0.6f);
+  for (auto* j : joints) {
+    EXPECT_LT(Vector3::Distance(j->worldAnchor(), j->connectedWorldAnchor()), 0.05f)
+        << j->gameObject().name;
+    EXPECT_GT(j->transform().position().y, -0.2f) << j->gameObject().name;  // not through it
+  }
+  Run(2);
+  EXPECT_FALSE(root);
+  EXPECT_EQ(e->Get<platform::Physics>()->holdingJointCount(), 0);
+}
+
+}  // namespace
+}  // namespace mm
