@@ -1,6 +1,7 @@
 #include "tools/soak/SoakDriver.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <deque>
 #include <vector>
@@ -99,6 +100,15 @@ std::vector<Candidate> ShownControls(const platform::Ui& ui) {
   return out;
 }
 
+// The control's label, upper-cased: the text on it or on its children.
+std::string LabelOf(const platform::Selectable& s) {
+  std::string out;
+  for (const platform::Text* t : s.gameObject().GetComponentsInChildren<platform::Text>())
+    out += t->text + " ";
+  for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return out;
+}
+
 Vector2 RectCenterOf(const platform::Selectable& s) {
   auto* r = s.gameObject().GetComponent<platform::RectTransform>();
   return r ? r->rect().center() : Vector2{};
@@ -165,6 +175,9 @@ void SoakDriver::TapSomething(Engine& engine) {
   std::vector<Candidate> shown = ShownControls(*ui);
   if (shown.empty()) return;
   const Candidate& c = shown[std::uniform_int_distribution<size_t>(0, shown.size() - 1)(rng_)];
+  // A player seldom quits: a control labelled so is passed over most of the time, or the
+  // soak would spend its hours starting the game rather than playing it.
+  if (LabelOf(*c.selectable).find("QUIT") != std::string::npos && !Chance(0.1f)) return;
   Vector2 at{c.rect.x + c.rect.width * Uniform(0.3f, 0.7f),
              c.rect.y + c.rect.height * Uniform(0.3f, 0.7f)};
   ++counts_.taps;
