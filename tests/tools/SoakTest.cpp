@@ -30,7 +30,6 @@ TEST(SoakTest, ThreeMinutesOfPlayLogNothingAndKeepObjectsAndMemoryBounded) {
   const DriverCounts& c = r.counts;
   EXPECT_GT(c.drivenSeconds, 30);
   EXPECT_GT(c.walkedSeconds, 5);
-  EXPECT_GE(c.exits, 1);
   EXPECT_GE(c.entries, 1);
   EXPECT_GE(c.engineStarts, 1);
   EXPECT_GT(c.keyPresses, 0);

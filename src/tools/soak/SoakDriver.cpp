@@ -95,7 +95,11 @@ std::vector<Candidate> ShownControls(const platform::Ui& ui) {
     if (!s || !s->IsInteractable()) continue;
     bool known = false;
     for (const Candidate& c : out) known = known || c.selectable == s;
-    if (!known) out.push_back({s, item.rect});
+    if (known) continue;
+    // The control's own rectangle: the item found may be a larger one (a panel) whose
+    // centre happens to lie on it.
+    auto* r = s->gameObject().GetComponent<platform::RectTransform>();
+    out.push_back({s, r ? r->rect() : item.rect});
   }
   return out;
 }
@@ -180,6 +184,7 @@ void SoakDriver::TapSomething(Engine& engine) {
   if (LabelOf(*c.selectable).find("QUIT") != std::string::npos && !Chance(0.1f)) return;
   Vector2 at{c.rect.x + c.rect.width * Uniform(0.3f, 0.7f),
              c.rect.y + c.rect.height * Uniform(0.3f, 0.7f)};
+  if (ui->SelectableAt(at) != c.selectable) at = c.rect.center();  // partly covered
   ++counts_.taps;
   if (Chance(0.35f)) {
     // A press held and dragged: pedals feed while held, sticks and pads follow the drag.
