@@ -24,7 +24,9 @@ void GunSystems::Update() {
 }
 
 void GunSystems::OnDisable() {
-  AbortRoutines();
+  // Disabled by the hand actions (drop, store): the routines end here. Merely put away with
+  // the player (in the car, the gun still in the hand), they are held and go on afterwards.
+  if (!enabled()) AbortRoutines();
 }
 
 void GunSystems::EquipGun(bool equipped) {

@@ -61,8 +61,9 @@ class GunSystems : public Component {
   void OnCreate() override;
   // Engine, each frame while enabled: polls the fire button, then the reload button.
   void Update() override;
-  // Engine, when the hand actions disable the gun (drop, store) or its object goes away:
-  // a running reload, recoil or flash ends where it stands.
+  // Engine, when the gun stops running: disabled by the hand actions (drop, store), a
+  // running reload, recoil or flash ends where it stands; deactivated with the player while
+  // still in the hand (getting in the car), they wait and go on when the player is back.
   void OnDisable() override;
 
  private:

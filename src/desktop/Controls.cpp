@@ -51,14 +51,15 @@ void Controls::ApplyKeys() {
   input_->SetButton("Submit",
                     held_.count(SDL_SCANCODE_RETURN) > 0 || held_.count(SDL_SCANCODE_KP_ENTER) > 0);
   input_->SetButton("Pause", held_.count(SDL_SCANCODE_ESCAPE) > 0);
+  input_->SetButton("Reload", held_.count(SDL_SCANCODE_R) > 0);
 }
 
 void Controls::ReleaseAll() {
   held_.clear();
   if (input_) {
     input_->ClearFeeder(this);
-    for (const char* b :
-         {"Jump", "Use", "Drop", "Store", "Slot1", "Slot2", "Slot3", "Slot4", "Submit", "Pause"})
+    for (const char* b : {"Jump", "Use", "Drop", "Store", "Slot1", "Slot2", "Slot3", "Slot4",
+                          "Submit", "Pause", "Fire", "Reload"})
       input_->SetButton(b, false);
   }
   if (auto* ui = dynamic_cast<UiService*>(ui_)) ui->ReleaseAllPointers();
@@ -191,11 +192,20 @@ Action Controls::Handle(const SDL_Event& e, SDL_Window* window) {
         SetLook(window, lookToggle_, down);
         return Action::None;
       }
+      if (e.button.button == SDL_BUTTON_LEFT && input_) {
+        // While the mouse looks around, the left button is the trigger ("Fire").
+        if (!down) input_->SetButton("Fire", false);
+        if (down && mouseLook()) {
+          input_->SetButton("Fire", true);
+          return Action::None;
+        }
+      }
       if (e.button.button != SDL_BUTTON_LEFT || !ui_) return Action::None;
       Vector2 p = ToScreen(window, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       // On foot with the mouse let go, a click beside every button takes it back to looking.
       if (down && onFoot_ && !panelShown_ && released_ &&
-          !dynamic_cast<platform::Button*>(ui_->SelectableAt(p))) {
+          !dynamic_cast<platform::Button*>(ui_->SelectableAt(p)) &&
+          !dynamic_cast<platform::TouchButton*>(ui_->SelectableAt(p))) {
         const bool was = mouseLook();
         released_ = false;
         Refresh(window, was);

@@ -12,6 +12,8 @@
 //   F                 the button "Store" (STORE)
 //   1 2 3 4           the buttons "Slot1" .. "Slot4" (the inventory's slots)
 //   Enter             the button "Submit" (the lose panel's START AGAIN)
+//   R                 the button "Reload" (the gun's RELOAD)
+//   Left mouse        while the mouse looks around: the button "Fire" (the gun's FIRE)
 //   Escape            the button "Pause"; also lets the mouse go
 //   Mouse             on foot, looks around: the pointer is captured while the player walks
 //                     and no panel that needs it (lose panel, menus) is shown

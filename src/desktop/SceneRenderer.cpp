@@ -262,6 +262,10 @@ void SceneRenderer::SweepMeshes() {
     it = it->second.source.expired() ? offscreen_.erase(it) : std::next(it);
 }
 
+platform::DrawnShift SceneRenderer::DrawnShift(const Transform& t) const {
+  return drawnPoses_ ? drawnPoses_->ShiftOf(t) : platform::DrawnShift{};
+}
+
 void SceneRenderer::Gather(Engine& engine) {
   auto* rendering = engine.Get<platform::Rendering>();
   if (rendering) {
@@ -269,6 +273,7 @@ void SceneRenderer::Gather(Engine& engine) {
     quality_ = rendering->quality();
   }
 
+  drawnPoses_ = engine.Get<platform::DrawnPoses>();
   items_.clear();
   for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
     if (!r->isActiveAndEnabled() || !r->mesh || r->mesh->vertices.empty()) continue;
@@ -278,6 +283,9 @@ void SceneRenderer::Gather(Engine& engine) {
     it.renderer = r;
     it.gpu = g;
     it.model = r->transform().localToWorldMatrix();
+    // Moving bodies (and what hangs on them) are drawn between their last two steps.
+    if (const platform::DrawnShift shift = DrawnShift(r->transform()); !shift.identity)
+      it.model = shift.Matrix() * it.model;
     if (!NormalMatrix(it.model, it.normal, it.mirrored)) continue;  // squashed flat: invisible
     it.bounds = TransformBounds(g->bounds, it.model);
     items_.push_back(it);
@@ -338,16 +346,23 @@ void SceneRenderer::Gather(Engine& engine) {
 SceneRenderer::View SceneRenderer::MakeView(const Camera& cam, float aspect) const {
   View v;
   const Transform& t = cam.transform();
-  v.position = t.position();
-  v.forward = t.forward();
-  v.right = t.right();
-  v.up = t.up();
+  const platform::DrawnShift shift = DrawnShift(t);
+  const Quaternion q = shift.Rotation(t.rotation());
+  v.position = shift.Point(t.position());
+  v.forward = q * Vector3::forward();
+  v.right = q * Vector3::right();
+  v.up = q * Vector3::up();
   float nearZ = std::max(cam.nearClipPlane, 0.01f);
   v.farZ = std::max(std::min(cam.farClipPlane, quality_.drawDistance), nearZ + 1);
   float fov = std::clamp(cam.fieldOfView, 1.0f, 179.0f);
   v.aspect = aspect > 0 ? aspect : 1;
   v.tanHalfFov = std::tan(fov * 0.5f * kDeg2Rad);
   v.view = cam.worldToCameraMatrix();
+  if (!shift.identity) {
+    // As the camera computes it, from the drawn pose.
+    v.view = Matrix4::TRS(v.position, q, Vector3::one()).InverseAffine();
+    for (int c = 0; c < 4; ++c) v.view.at(2, c) = -v.view.at(2, c);
+  }
   v.proj = Matrix4::Perspective(fov, v.aspect, nearZ, v.farZ);
   v.viewProj = v.proj * v.view;
   v.mask = cam.cullingMask;

@@ -37,6 +37,7 @@
 #include "desktop/GlUtil.h"
 #include "desktop/Textures.h"
 #include "engine/core/Engine.h"
+#include "platform/DrawnPose.h"
 #include "platform/Rendering.h"
 
 namespace mm::platform {
@@ -143,6 +144,7 @@ class SceneRenderer {
   GpuMesh* Upload(const MeshRef& mesh);
   void SweepMeshes();
   void Gather(Engine& engine);
+  platform::DrawnShift DrawnShift(const Transform& t) const;
   View MakeView(const platform::Camera& cam, float aspect) const;
   void RenderShadowMap(const View& v);
   void RenderView(Engine& engine, const View& v, bool screen);
@@ -159,6 +161,7 @@ class SceneRenderer {
   GLuint emptyVao_ = 0;
   GLuint dynVao_ = 0, dynVbo_ = 0;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  const platform::DrawnPoses* drawnPoses_ = nullptr;  // this frame's, from Gather
   long long frame_ = 0;
 
   // Per-frame data.

@@ -81,6 +81,16 @@ class Road {
   virtual std::size_t staleChunkCount() const = 0;
   // Bytes held by the road's markers and meshes (collider copies in the physics world aside).
   virtual std::size_t memoryBytes() const = 0;
+
+  // Finished sections whose ground lies farther than `distance` from `focus` (horizontally)
+  // leave the scene and free their meshes; each comes back, made again from its markers and
+  // the same as before, once it lies within `distance` again. Cheap while `focus` stays put.
+  virtual void KeepNear(Vector3 focus, float distance) {
+    (void)focus;
+    (void)distance;
+  }
+  // Sections released by KeepNear and not back yet.
+  virtual std::size_t releasedCount() const { return 0; }
 };
 
 class RoadNetwork {

@@ -9,11 +9,17 @@ void ButtonShortcut::Update() {
   auto* in = engine().Get<platform::Input>();
   auto* ui = engine().Get<platform::Ui>();
   if (!in || !ui || !in->GetButtonDown(inputButton)) return;
-  for (auto& t : targets)
-    if (platform::Selectable* s = t.get(); s && s->IsInteractable()) {
-      ui->Click(*s);
-      return;
-    }
+  for (auto& t : targets) {
+    platform::Selectable* s = t.get();
+    if (!s || !s->IsInteractable()) continue;
+    // A button under a panel (the lose panel, a menu) is out of reach of a tap, so of its
+    // key too.
+    if (skipCovered)
+      if (auto* rect = s->gameObject().GetComponent<platform::RectTransform>())
+        if (ui->SelectableAt(rect->rect().center()) != s) continue;
+    ui->Click(*s);
+    return;
+  }
 }
 
 }  // namespace mm

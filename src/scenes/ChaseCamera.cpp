@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "platform/DrawnPose.h"
 
 namespace mm {
 
@@ -32,6 +33,13 @@ void ChaseCamera::Snap() {
 
 void ChaseCamera::OnEnable() {
   Snap();
+  // Drawn moved with the car between physics steps, so the two move evenly together.
+  if (auto* d = engine().Get<platform::DrawnPoses>())
+    if (Transform* t = target.get()) d->DrawWith(transform(), *t);
+}
+
+void ChaseCamera::OnDisable() {
+  if (auto* d = engine().Get<platform::DrawnPoses>()) d->StopDrawingWith(transform());
 }
 
 void ChaseCamera::Update() {

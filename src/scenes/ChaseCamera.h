@@ -24,6 +24,8 @@ class ChaseCamera : public Component {
  protected:
   // Engine, each time the view is switched on (entering the car): starts in place.
   void OnEnable() override;
+  // Engine, when the view is switched off: no longer drawn with the car.
+  void OnDisable() override;
   // Engine, each frame after the car has moved: follows it.
   void Update() override;
 

@@ -263,17 +263,18 @@ MeshRef MakeShotgunMesh() {
   auto tube = primitives::MakeCylinder(0.5f, 1, 10);
   auto box = primitives::MakeBox();
   const Quaternion alongZ = Quaternion::Euler(90, 0, 0);
-  // +z is the muzzle's way; the grip sits at the origin, where the hand holds it.
-  Put(m, tube, {0, 0.03f, 0.38f}, {0.032f, 0.62f, 0.032f}, steel, alongZ);   // barrel
-  Put(m, tube, {0, -0.005f, 0.32f}, {0.028f, 0.5f, 0.028f}, steel, alongZ);  // magazine tube
-  Put(m, tube, {0, 0.0f, 0.33f}, {0.05f, 0.2f, 0.05f}, wood, alongZ);        // the pump
-  Put(m, box, {0, 0.01f, 0.02f}, {0.055f, 0.09f, 0.22f}, steel);             // receiver
-  Put(m, box, {0, -0.05f, -0.02f}, {0.015f, 0.04f, 0.06f}, dark);            // trigger guard
-  Put(m, box, {0, -0.045f, -0.2f}, {0.045f, 0.1f, 0.2f}, wood,
+  // +z is the muzzle's way; the grip sits a little ahead of the origin, where the hand holds
+  // it, so the butt stays in front of the eye when the gun is in the hand.
+  Put(m, tube, {0, 0.03f, 0.6f}, {0.032f, 0.62f, 0.032f}, steel, alongZ);    // barrel
+  Put(m, tube, {0, -0.005f, 0.54f}, {0.028f, 0.5f, 0.028f}, steel, alongZ);  // magazine tube
+  Put(m, tube, {0, 0.0f, 0.55f}, {0.05f, 0.2f, 0.05f}, wood, alongZ);        // the pump
+  Put(m, box, {0, 0.01f, 0.24f}, {0.055f, 0.09f, 0.22f}, steel);             // receiver
+  Put(m, box, {0, -0.05f, 0.2f}, {0.015f, 0.04f, 0.06f}, dark);              // trigger guard
+  Put(m, box, {0, -0.045f, 0.02f}, {0.045f, 0.1f, 0.2f}, wood,
       Quaternion::Euler(-12, 0, 0));  // grip
-  Put(m, box, {0, -0.06f, -0.38f}, {0.05f, 0.13f, 0.2f}, wood,
-      Quaternion::Euler(-6, 0, 0));                                // stock
-  Put(m, box, {0, 0.055f, 0.68f}, {0.008f, 0.015f, 0.01f}, dark);  // front sight
+  Put(m, box, {0, -0.06f, -0.16f}, {0.05f, 0.13f, 0.2f}, wood,
+      Quaternion::Euler(-6, 0, 0));                               // stock
+  Put(m, box, {0, 0.055f, 0.9f}, {0.008f, 0.015f, 0.01f}, dark);  // front sight
   return models::Finish(std::move(m));
 }
 
@@ -288,14 +289,14 @@ GameObject& BuildShotgun(SceneBuild& build, Vector3 position, Quaternion rotatio
   // Fuller than the gun, so it is easy to aim at and lands on the thin road mesh instead of
   // slipping through when dropped; still clear of the camera's line when it is held low and
   // to the right of the eye, so the shot ray never meets it.
-  gun.AddComponent<platform::BoxCollider>(Vector3{0, -0.01f, 0.15f}, Vector3{0.2f, 0.2f, 1.06f});
+  gun.AddComponent<platform::BoxCollider>(Vector3{0, -0.01f, 0.37f}, Vector3{0.2f, 0.2f, 1.06f});
   auto& body = gun.AddComponent<platform::Rigidbody>(3.2f);
   body.SetDrag(0.1f);
   body.SetAngularDrag(0.5f);
   auto& source = gun.AddComponent<platform::AudioSource>();
   source.spatial = false;  // the player's own gun sounds in both ears
 
-  GameObject& flashObject = Child(gun, "Muzzle Flash", {0, 0.03f, 0.72f});
+  GameObject& flashObject = Child(gun, "Muzzle Flash", {0, 0.03f, 0.94f});
   auto& flash = flashObject.AddComponent<platform::ParticleSystem>();
   flash.duration = 0.05f;
   flash.loop = false;

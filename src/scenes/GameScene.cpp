@@ -169,6 +169,17 @@ void WireCar(GameBuild& g) {
   radio.stationNameText = d.stationLabel;
 }
 
+// The left mouse ("Fire") and R ("Reload") work the gun's buttons while they are shown.
+void AddGunShortcuts(SceneBuild& b, const CombatRig& combat) {
+  GameObject& keys = b.CreateObject("Gun Shortcuts");
+  auto& fire = keys.AddComponent<ButtonShortcut>();
+  fire.inputButton = "Fire";
+  fire.targets = {combat.hud.fireButton};
+  auto& reload = keys.AddComponent<ButtonShortcut>();
+  reload.inputButton = "Reload";
+  reload.targets = {combat.hud.reloadButton};
+}
+
 }  // namespace
 
 void BuildGameScene(SceneBuild& b) {
@@ -200,10 +211,12 @@ void BuildGameScene(SceneBuild& b) {
     g->combat = BuildCombat(b, g->player, g->dash, kGunStart, Quaternion::Euler(0, 70, 90));
     LinkGunButtons(g->playerScene, &g->combat.hud.fireButton->gameObject(),
                    &g->combat.hud.reloadButton->gameObject());
+    AddGunShortcuts(b, g->combat);
     // E ("Use"): the exit button while driving, the use button on foot.
     GameObject& keys = b.CreateObject("Keyboard Shortcuts");
     auto& use = keys.AddComponent<ButtonShortcut>();
     use.inputButton = "Use";
+    use.skipCovered = true;  // not through the lose panel or a menu
     use.targets = {g->dash.exitButton, g->dash.useButton};
     BuildGameFrontEnd(b);
   });

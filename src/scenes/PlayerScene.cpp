@@ -99,6 +99,7 @@ PlayerSceneRig BuildPlayerScene(SceneBuild& build, const PlayerRig& player, cons
   auto shortcut = [&keys](const char* input, std::vector<platform::Selectable*> targets) {
     auto& s = keys.AddComponent<ButtonShortcut>();
     s.inputButton = input;
+    s.skipCovered = true;  // not through the lose panel
     for (auto* t : targets) s.targets.emplace_back(t);
   };
   shortcut("Drop", {r.hud.dropButton});

@@ -62,23 +62,27 @@ void Row(GameObject& shelf, const ItemKit& kit, void (*build)(GameObject&, const
 }
 
 void Door(GameObject& shop, const GameMaterials& m, const ShopLayout& l, float front) {
-  // The hinge stands at the doorway's left post; the panel reaches to the right post and
-  // swings a quarter turn inward.
-  GameObject& hinge = Child(shop, "Door Hinge", {l.doorX - kDoorWidth * 0.5f, 0, front});
-  GameObject& panel = BoxPart(hinge, "Door", {kDoorWidth - 0.04f, kDoorHeight - 0.03f, 0.06f},
-                              {kDoorWidth * 0.5f, (kDoorHeight - 0.03f) * 0.5f, 0}, m.roof, false);
+  // The hinge stands at the doorway's post nearer its side wall, so the door swings a
+  // quarter turn inward against that wall, out of the way of the shelves.
+  const float side = l.doorX > 0 ? 1.0f : -1.0f;  // +1: hinged on the right-hand post
+  GameObject& hinge = Child(shop, "Door Hinge", {l.doorX + side * kDoorWidth * 0.5f, 0, front});
+  GameObject& panel =
+      BoxPart(hinge, "Door", {kDoorWidth - 0.04f, kDoorHeight - 0.03f, 0.06f},
+              {-side * kDoorWidth * 0.5f, (kDoorHeight - 0.03f) * 0.5f, 0}, m.roof, false);
   panel.tag = "Door";
   panel.AddComponent<platform::BoxCollider>(Vector3::zero(),
                                             Vector3{kDoorWidth - 0.04f, kDoorHeight - 0.03f, 0.1f});
   BoxPart(panel, "Door Pane", {kDoorWidth * 0.6f, 0.9f, 0.08f}, {0, 0.35f, 0}, m.glass, false);
-  BoxPart(panel, "Door Handle", {0.14f, 0.03f, 0.14f}, {kDoorWidth * 0.5f - 0.15f, 0, 0}, m.metal,
-          false);
+  BoxPart(panel, "Door Handle", {0.14f, 0.03f, 0.14f}, {-side * (kDoorWidth * 0.5f - 0.15f), 0, 0},
+          m.metal, false);
 
   auto& swing = hinge.AddComponent<platform::TweenAnimation>();
   platform::TweenSettings s;
   s.property = platform::TweenProperty::LocalRotation;
   s.from = {0, 0, 0};
-  s.to = {0, 90, 0};  // +x turns toward -z: into the shop
+  // A left-hinged panel reaches along +x, which +90 turns toward -z: into the shop; a
+  // right-hinged one reaches along -x, which -90 turns inward.
+  s.to = {0, -side * 90, 0};
   s.duration = 0.9f;
   s.ease = platform::Ease::InOutSine;
   swing.SetTween(s);

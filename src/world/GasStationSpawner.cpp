@@ -29,6 +29,12 @@ void GasStationSpawner::SpawnGasStationOnPlane(GameObject* plane) {
   if (!plane) return;
   if (gasStationPrefabs.empty()) return;
   if (!processedPlanes.insert(plane->lifeToken()).second) return;
+  // A destroyed tile never comes back (a new tile for its cell is a new object): its record
+  // can go. Swept when the set has doubled, so the cost stays flat.
+  if (processedPlanes.size() >= 2 * sweptSize_ + 64) {
+    std::erase_if(processedPlanes, [](const std::shared_ptr<LifeToken>& t) { return !t->alive; });
+    sweptSize_ = processedPlanes.size();
+  }
 
   if (engine().random().value() > spawnChance) return;
   const RoadGenerator* road = roadGenerator.get();
@@ -59,8 +65,7 @@ void GasStationSpawner::SpawnGasStationOnPlane(GameObject* plane) {
   }
   const Vector3 f = Vector3(m.x - P.x, m.y - spawnHeight, m.z - P.z).normalized();
 
-  for (const Vector3& q : spawnedStationPositions)
-    if (Vector3::HorizontalDistance(q, P) < minDistanceBetweenStations) return;
+  if (spacing_.AnyCloserThan(spawnedStationPositions, P, minDistanceBetweenStations)) return;
 
   const float k = engine().random().Range(minScale, maxScale);
   const int t = engine().random().Range(0, static_cast<int>(gasStationPrefabs.size()));
@@ -71,6 +76,7 @@ void GasStationSpawner::SpawnGasStationOnPlane(GameObject* plane) {
   station.transform().SetLocalScale({k, k, k});
   station.name = "GasStation";
   spawnedStationPositions.push_back({P.x, spawnHeight, P.z});
+  spacing_.Add(spawnedStationPositions.back());
 }
 
 }  // namespace mm

@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "world/StationSpacingIndex.h"
 
 namespace mm {
 
@@ -27,7 +28,7 @@ class GasStationSpawner : public Component {
   float maxRoadDistance = 600;
   float minDistanceBetweenStations = 500;
   // Tiles that had their try, by identity (the life token outlives the tile, so a new tile
-  // can never be taken for an old one).
+  // can never be taken for an old one). Records of destroyed tiles are dropped now and then.
   std::set<std::shared_ptr<LifeToken>> processedPlanes;
   std::vector<Vector3> spawnedStationPositions;
 
@@ -39,6 +40,10 @@ class GasStationSpawner : public Component {
  protected:
   // Engine: once, when the component is created; reports missing references.
   void OnCreate() override;
+
+ private:
+  std::size_t sweptSize_ = 0;
+  StationSpacingIndex spacing_;
 };
 
 }  // namespace mm

@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "platform/Physics.h"
+#include "world/RoadsideClearing.h"
 
 namespace mm {
 
@@ -41,6 +42,8 @@ void RoadGenerator::Update() {
   ExtendOrActivateRoadForward(P);
   ExtendOrActivateRoadBackward(P);
   DeactivateDistantRoad(P);
+  // Road far beyond sight and reach leaves the scene until the tracked object comes back.
+  mainRoad->KeepNear(P, kKeepRoadDistance);
 }
 
 void RoadGenerator::OnDestroy() {
@@ -109,6 +112,8 @@ void RoadGenerator::InitializeRoad() {
   activeEndIndex = static_cast<std::int32_t>(roadMarkers.size()) - 1;
 
   for (std::size_t i = 0; i < roadMarkers.size(); ++i) ClearCactusesNearPoint(roadMarkers[i]);
+  for (std::size_t i = 1; i < roadMarkers.size(); ++i)
+    roadside::ClearAlongSegment(engine(), roadMarkers[i - 1], roadMarkers[i], roadWidth);
 }
 
 bool RoadGenerator::ReformLostWindow(Vector3 P) {
@@ -144,6 +149,7 @@ void RoadGenerator::Generate(End end, Vector3 P) {
     }
     const Vector3 n = dir.normalized();
     const Vector3 Q{last.x + n.x * seg, roadHeight, last.z + n.z * seg};
+    const Vector3 from = last;
     if (ahead) {
       roadMarkers.push_back(Q);
       index_.PushBack(Q);
@@ -159,6 +165,8 @@ void RoadGenerator::Generate(End end, Vector3 P) {
       activeEndIndex += 1;
     }
     ClearCactusesNearPoint(Q);
+    // Between the markers too: props there may stand on the new asphalt.
+    roadside::ClearAlongSegment(engine(), from, Q, roadWidth);
     if (!(H(P, Q) < generateAheadDistance)) break;
   }
 }

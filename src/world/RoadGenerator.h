@@ -18,6 +18,9 @@ class RoadGenerator : public Component {
  public:
   // Where the road material is loaded from when none is set.
   static constexpr const char* kRoadMaterialPath = "Materials/roads/road material";
+  // Finished road sections farther than this (m) are released by the road mesh; the haze
+  // hides everything past about a kilometre.
+  static constexpr float kKeepRoadDistance = 1500;
 
   Ref<GameObject> player;
   platform::MaterialRef roadMaterial;

@@ -307,6 +307,26 @@ TEST_F(GunRayTest, ThreeHitsKillAndAHitOnADeadCreatureIsSilent) {
   EXPECT_EQ(w.Played("Roar1") + w.Played("Roar2") + w.Played("Roar3"), 0);
 }
 
+// Getting in the car puts the player away with the gun still in the hand: a reload in
+// progress waits and finishes once the player is back on foot.
+TEST_F(GunTest, ReloadWaitsWhileThePlayerIsInTheCar) {
+  g.Equip();
+  FireAndSettle();
+  Press(g.reload);
+  w.Run(0.5f);
+  ASSERT_TRUE(g.gun->isReloading());
+  g.camera->gameObject().SetActive(false);  // the player's body, hand and gun go inactive
+  w.Run(3.0f);
+  EXPECT_TRUE(g.gun->isReloading());
+  EXPECT_EQ(Label(), "4/5");
+  g.camera->gameObject().SetActive(true);
+  w.Run(2.0f);
+  EXPECT_FALSE(g.gun->isReloading());
+  EXPECT_EQ(Label(), "5/4");
+  EXPECT_EQ(LocalPos(), Vector3::zero());
+  EXPECT_EQ(g.object->transform().localRotation(), Quaternion::identity());
+}
+
 // --- leaving the hand in the middle of a routine ---
 
 enum class Busy { Reload, Recoil, Flash };

@@ -12,6 +12,7 @@
 #include "engine/store/FileStore.h"
 #include "engine/store/StoreService.h"
 #include "platform/Input.h"
+#include "platform/Physics.h"
 #include "platform/Sky.h"
 #include "platform/Vehicle.h"
 #include "platform/Walker.h"
@@ -175,7 +176,11 @@ TEST(GameSmoke, InsideAShopTheShelvesAreLitAndABottleIsAimedAt) {
           door = d;
       ASSERT_NE(door, nullptr);
       Transform& h = door->transform();
-      Vector3 inside = h.position() + h.right() * 0.65f - h.forward() * 1.0f;
+      Vector3 doorMid = h.position();
+      for (auto* c : door->gameObject().GetComponentsInChildren<platform::Collider>())
+        if (c->gameObject().CompareTag("Door")) doorMid = c->bounds().center;
+      doorMid.y = h.position().y;
+      Vector3 inside = doorMid - h.forward() * 1.6f;
       body->GetComponent<platform::FirstPersonWalker>()->Teleport(inside);
       bottle = nullptr;
       for (auto* t : e.FindObjectsOfType<TakeObject>())

@@ -3,16 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "combat/GunSystems.h"
 #include "combat/MonsterRabbit.h"
 #include "engine/core/Engine.h"
 #include "engine/services/animation/AnimationService.h"
+#include "engine/services/input/InputService.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/Particles.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
+#include "platform/Ui.h"
+#include "platform/Walker.h"
+#include "player/PlayerHealthSystems.h"
+#include "player/PlayerInventory.h"
+#include "player/PlayerRaycast.h"
 #include "scenes/CombatContent.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameSetup.h"
@@ -38,6 +45,41 @@ class CombatSceneTest : public ::testing::Test {
   }
   void Run(float seconds) { engine->RunFrames(static_cast<int>(seconds / kDt), kDt); }
   GameObject* Named(const char* name) { return engine->Find(name); }
+
+  // The player as the scene has them.
+  void FindPlayer() {
+    hands = engine->FindFirstObjectOfType<PlayerRaycast>();
+    ASSERT_NE(hands, nullptr);
+    body = &hands->gameObject();
+    walker = body->GetComponent<platform::FirstPersonWalker>();
+    health = body->GetComponent<PlayerHealthSystems>();
+    ASSERT_NE(walker, nullptr);
+    ASSERT_NE(health, nullptr);
+    input = engine->Get<InputService>();
+    ui = engine->Get<platform::Ui>();
+  }
+  Vector3 Eye() const { return hands->raycastCamera->transform().position(); }
+  // Turns the body and pitches the eyes toward a point, through the look input.
+  void AimAt(Vector3 p) {
+    for (int i = 0; i < 4; ++i) {
+      const Vector3 d = p - Eye();
+      const Vector3 f = body->transform().forward();
+      float yaw = (std::atan2(d.x, d.z) - std::atan2(f.x, f.z)) * kRad2Deg;
+      while (yaw > 180) yaw -= 360;
+      while (yaw < -180) yaw += 360;
+      const float pitch =
+          std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRad2Deg - walker->pitch();
+      input->AddLookDelta({yaw, pitch});
+      engine->Tick(kDt);
+    }
+  }
+
+  PlayerRaycast* hands = nullptr;
+  GameObject* body = nullptr;
+  platform::FirstPersonWalker* walker = nullptr;
+  PlayerHealthSystems* health = nullptr;
+  InputService* input = nullptr;
+  platform::Ui* ui = nullptr;
 
   test::TempDir dir;
   test::TestEngine engine{7};
@@ -88,6 +130,62 @@ TEST_F(CombatSceneTest, ShotgunLiesBesideTheCarWiredToThePlayer) {
   EXPECT_EQ(hit->collider->gameObject().GetComponentInParent<GunSystems>(), &gun)
       << hit->collider->gameObject().name << " at " << hit->point.x << " " << hit->point.y << " "
       << hit->point.z << ", gun at " << rest.x << " " << rest.y << " " << rest.z;
+}
+
+// The fight as a player has it: the gun from the road into the hand, a creature runs up and
+// bites, three shots put it down, it falls limp in one piece and is gone a few seconds later.
+TEST_F(CombatSceneTest, PickUpTheGunAndPutDownACreature) {
+  Start();
+  FindPlayer();
+  Run(2);
+  GunSystems* gun = engine->FindObjectsOfType<GunSystems>(true).front();
+  const Bounds gunBox = gun->gameObject().GetComponent<platform::Collider>()->bounds();
+  AimAt(gunBox.center);
+  ASSERT_EQ(hands->interactText->text, "Shotgun");
+  ASSERT_TRUE(hands->useButton && hands->useButton->gameObject().activeInHierarchy());
+  ASSERT_TRUE(ui->Click(*hands->useButton));
+  Run(0.2f);
+  ASSERT_TRUE(gun->hasGun());
+  EXPECT_TRUE(gun->enabled());
+  EXPECT_TRUE(gun->panelAmmo->activeInHierarchy());
+  EXPECT_EQ(gun->ammoText->text, "5/5");
+  ASSERT_TRUE(gun->shotButton->gameObject().activeInHierarchy());  // the inventory shows them
+  EXPECT_TRUE(gun->reloadButton->gameObject().activeInHierarchy());
+
+  // A creature on the sand 14 m ahead of the player notices them and runs at them.
+  static const scenes::RabbitKit kit = scenes::MakeRabbitKit();
+  GameObject& spot = engine->CreateObject("Creature Spot");
+  Vector3 ahead = body->transform().forward();
+  ahead.y = 0;
+  ahead = ahead.normalized();
+  spot.transform().SetPosition(body->transform().position() + ahead * 14 + Vector3{0, 0.6f, 0});
+  MonsterRabbit& rabbit = scenes::PlaceMonsterRabbit(spot, kit, Vector3::zero(), 180);
+  Ref<GameObject> creature = &rabbit.gameObject();
+  float before = health->healthPlayer;
+  int frames = 0;
+  while (health->healthPlayer >= before && frames++ < 600) engine->Tick(kDt);
+  EXPECT_LT(health->healthPlayer, before) << "it bites";
+  EXPECT_EQ(rabbit.currentState(), MonsterRabbit::State::Attack);
+
+  // Three shots at it, one each time the recoil is over.
+  for (int shot = 0; shot < 3; ++shot) {
+    const Bounds target = rabbit.mainCollider->bounds();
+    AimAt(target.center);
+    ASSERT_TRUE(ui->Click(*gun->shotButton));
+    Run(0.35f);
+  }
+  EXPECT_EQ(gun->ammoText->text, "2/5");
+  EXPECT_TRUE(rabbit.isDead());
+  Run(1);
+  for (auto* j : creature->GetComponentsInChildren<platform::Joint>()) {
+    EXPECT_TRUE(j->isHolding()) << j->gameObject().name;
+    EXPECT_LT(Vector3::Distance(j->worldAnchor(), j->connectedWorldAnchor()), 0.06f)
+        << j->gameObject().name;
+  }
+  const float bitten = health->healthPlayer;
+  Run(5);
+  EXPECT_FALSE(creature);
+  EXPECT_FLOAT_EQ(health->healthPlayer, bitten);  // no more bites from the dead
 }
 
 TEST(CombatTemplatesTest, CreaturesComeWithEachStationAndOneSandTile) {

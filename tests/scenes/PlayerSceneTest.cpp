@@ -9,6 +9,7 @@
 #include "car/CarEnterExit.h"
 #include "car/OilSystems.h"
 #include "combat/GunSystems.h"
+#include "combat/MonsterRabbit.h"
 #include "engine/core/Engine.h"
 #include "engine/services/input/InputService.h"
 #include "platform/Physics.h"
@@ -72,6 +73,12 @@ class PlayerSceneTest : public ::testing::Test {
     ASSERT_NE(inventory, nullptr);
     ui = engine->Get<platform::Ui>();
     input = engine->Get<InputService>();
+    // These tests are about the hands, not the fight: the creatures that prowl behind the
+    // stations and on the sand are taken away.
+    Run(1);
+    for (auto* rabbit : engine->FindObjectsOfType<MonsterRabbit>(true))
+      engine->Destroy(&rabbit->gameObject());
+    Run(1);
   }
   void Run(int frames) { engine->RunFrames(frames, kDt); }
   void Seconds(float s) { Run(static_cast<int>(std::ceil(s / kDt))); }
@@ -126,7 +133,8 @@ class PlayerSceneTest : public ::testing::Test {
   }
 
   test::TempDir dir;
-  test::TestEngine engine{2024};
+  // A world with a gas station within a short walk of the start.
+  test::TestEngine engine{3019};
   CarEnterExit* car = nullptr;
   platform::VehicleController* vc = nullptr;
   GameObject* body = nullptr;
@@ -149,9 +157,11 @@ Station StationOf(GameObject& root) {
   s.root = &root;
   for (auto* d : root.GetComponentsInChildren<DoorSound>()) s.hinge = &d->gameObject();
   if (!s.hinge) return s;
-  Transform& h = s.hinge->transform();
-  s.out = h.forward();
-  s.doorMid = h.position() + h.right() * (scenes::kDoorWidth * 0.5f);
+  // The closed panel's middle, at the hinge's (ground) height.
+  s.out = s.hinge->transform().forward();
+  for (auto* c : s.hinge->GetComponentsInChildren<platform::Collider>())
+    if (c->gameObject().CompareTag("Door")) s.doorMid = c->bounds().center;
+  s.doorMid.y = s.hinge->transform().position().y;
   return s;
 }
 
@@ -168,6 +178,9 @@ Station PlaceStation(Engine& e, size_t which) {
   GameObject& st = e.Instantiate(*spawner->gasStationPrefabs[which], at,
                                  Quaternion::Euler(0, 90, 0), &tile->transform());
   st.name = "GasStation";
+  // The creatures keep away: these tests are about the shop, not the fight.
+  for (auto* rabbit : e.FindObjectsOfType<MonsterRabbit>(true))
+    rabbit->gameObject().SetActive(false);
   for (auto* c : e.Get<platform::Physics>()->OverlapSphere(at, 22))
     if (c->gameObject().name.rfind("Cactus_", 0) == 0 ||
         c->gameObject().name.rfind("Cliff_", 0) == 0)

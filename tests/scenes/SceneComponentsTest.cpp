@@ -160,6 +160,21 @@ TEST_F(UiFixture, ShortcutClicksTheFirstShownTarget) {
   input->SetButton("Use", true);
   engine->Tick(0.02f);
   EXPECT_EQ(uses, 1);
+  input->SetButton("Use", false);
+  // With skipCovered, a panel over the button (the lose panel) keeps its key from it, as
+  // from a tap.
+  useB.interactable = true;
+  s.skipCovered = true;
+  GameObject& panel = ui::StretchedChild(*canvas, "Lose Panel");
+  ui::AddPanel(panel, Color::black());
+  input->SetButton("Use", true);
+  engine->Tick(0.02f);
+  EXPECT_EQ(uses, 1);
+  input->SetButton("Use", false);
+  panel.SetActive(false);
+  input->SetButton("Use", true);
+  engine->Tick(0.02f);
+  EXPECT_EQ(uses, 2);
 }
 
 }  // namespace

@@ -343,6 +343,10 @@ void Engine::Tick(float unscaledDt) {
     time_.inFixedStep = false;
     time_.deltaTime = frameDelta;
   }
+  time_.fixedStepFraction =
+      time_.fixedDeltaTime > 0
+          ? std::clamp(static_cast<float>(fixedAccumulator_ / time_.fixedDeltaTime), 0.0f, 1.0f)
+          : 0.0f;
 
   RunComponents(false);
   for (auto& s : services_) s->Update(time_.deltaTime);

@@ -42,6 +42,9 @@ struct Time {
   double unscaledTime = 0;
   long long frameCount = 0;
   bool inFixedStep = false;
+  // How far the frame has come toward the next fixed step (0..1), once this frame's steps
+  // are done: where between the last two steps moving bodies are drawn.
+  float fixedStepFraction = 0;
 };
 
 // A service of the engine that platform interfaces reach. Hooks are called by

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,29 @@ constexpr unsigned Bit(int layer) {
 constexpr unsigned All = 0xFFFFFFFFu;
 }  // namespace Layers
 
+// An object's layer: reads as its number; every change is counted, so that a service that
+// keeps layers (the physics world) looks again only after some layer has changed.
+class LayerValue {
+ public:
+  constexpr LayerValue(int v = Layers::Default) : v_(v) {}
+  LayerValue(const LayerValue&) = default;
+  LayerValue& operator=(const LayerValue& o) { return *this = o.v_; }
+  LayerValue& operator=(int v) {
+    if (v != v_) {
+      v_ = v;
+      changes_.fetch_add(1, std::memory_order_relaxed);
+    }
+    return *this;
+  }
+  constexpr operator int() const { return v_; }
+  // Layer changes on every object so far.
+  static unsigned long long changes() { return changes_.load(std::memory_order_relaxed); }
+
+ private:
+  int v_;
+  static inline std::atomic<unsigned long long> changes_{0};
+};
+
 class GameObject : public Object {
  public:
   GameObject(Engine& engine, std::string name);
@@ -44,7 +68,7 @@ class GameObject : public Object {
 
   std::string name;
   std::string tag = "Untagged";
-  int layer = Layers::Default;
+  LayerValue layer = Layers::Default;
 
   Engine& engine() const { return engine_; }
   // The scene the object lies in; null for objects of a template that is being built.

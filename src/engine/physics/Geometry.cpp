@@ -164,14 +164,18 @@ bool RayShape(const Collider::Impl& c, const btVector3& o, const btVector3& d, f
       return true;
     }
     case Collider::Impl::Mesh: {
-      auto* mesh = static_cast<btBvhTriangleMeshShape*>(c.shape.get());
-      if (!mesh) return false;
-      const btVector3 to = o + d * maxT;
-      MeshRay cb(o, to);
-      mesh->performRaycast(&cb, o, to);
+      // A shared tree is in the mesh's own units: the ray goes in unscaled, and the
+      // fraction along it is the same in both.
+      auto* mesh =
+          c.meshTree ? c.meshTree->tree.get() : static_cast<btBvhTriangleMeshShape*>(c.shape.get());
+      if (!mesh || !c.shape) return false;
+      const btVector3& k = c.meshScale;
+      const btVector3 from = o / k, to = (o + d * maxT) / k;
+      MeshRay cb(from, to);
+      mesh->performRaycast(&cb, from, to);
       if (cb.best > 1) return false;
       t = cb.best * maxT;
-      normal = cb.bestNormal.normalized();
+      normal = (cb.bestNormal / k).normalized();
       if (normal.dot(d) > 0) normal = -normal;  // both faces are solid: face the ray
       return true;
     }
@@ -196,7 +200,8 @@ bool SphereShape(const Collider::Impl& c, const btVector3& center, float r) {
       return SegmentDistanceSq(center, c.axis, c.halfSegment) <= s * s;
     }
     case Collider::Impl::Mesh: {
-      auto* mesh = static_cast<btBvhTriangleMeshShape*>(c.shape.get());
+      // Own tree or a scaled shared one: either hands over triangles in the shape frame.
+      auto* mesh = static_cast<btConcaveShape*>(c.shape.get());
       if (!mesh) return false;
       MeshSphere cb;
       cb.center = center;

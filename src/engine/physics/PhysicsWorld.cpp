@@ -130,6 +130,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     if (c->cachedLayer == a || c->cachedLayer == b) c->cachedLayer = -1;
   for (auto& bd : bodies_)
     if (bd->cachedLayer == a || bd->cachedLayer == b) bd->cachedLayer = -1;
+  layersSeen_ = ~0ull;
   RefreshLayers();
 }
 
@@ -143,6 +144,10 @@ unsigned PhysicsWorld::CollisionMask(int layer) const {
 }
 
 void PhysicsWorld::RefreshLayers() {
+  // Layers change rarely (mostly as objects are made): look only after some change.
+  const unsigned long long changes = LayerValue::changes();
+  if (changes == layersSeen_) return;
+  layersSeen_ = changes;
   for (auto& c : colliders_) {
     const int layer = c->collider->gameObject().layer;
     if (layer == c->cachedLayer) continue;
@@ -159,6 +164,8 @@ void PhysicsWorld::RefreshLayers() {
     if (b->inWorld) {
       RemoveBodyFromWorld(*b);
       AddBodyToWorld(*b);
+      // What it rested on may no longer hold it: a sleeping body would hang in the air.
+      if (!b->rb->isKinematic()) b->body->activate(true);
     }
   }
 }
@@ -282,6 +289,7 @@ void PhysicsWorld::Register(Rigidbody& rb) {
 void PhysicsWorld::Unregister(Rigidbody& rb) {
   Rigidbody::Impl* impl = rb.impl_;
   if (!impl) return;
+  drawn_.Forget(rb.transform());
   for (VehicleController* v : vehicles_)
     if (v->impl_ && v->impl_->chassis == impl->body.get()) v->impl_->Destroy();
   if (impl->inWorld && !rb.isKinematic()) {
@@ -407,6 +415,19 @@ void PhysicsWorld::BuildShape(Collider::Impl& c) {
       c.meshVersion = m ? m->version : 0;
       c.vertices.clear();
       c.indices.clear();
+      c.meshInterface.reset();
+      c.meshTree.reset();
+      c.meshScale = btVector3(1, 1, 1);
+      const btVector3 k = ToBt(s);
+      if (m && shareMeshTrees_ && ScaleWrapsTree(k)) {
+        // Tiles are copies of a few meshes: one tree per mesh, scaled per collider.
+        c.meshTree = meshTrees_.Get(mc.mesh());
+        if (c.meshTree->tree) {
+          c.meshScale = k;
+          shape = std::make_unique<btScaledBvhTriangleMeshShape>(c.meshTree->tree.get(), k);
+        }
+        break;
+      }
       if (m) {
         c.vertices.reserve(m->vertices.size() * 3);
         for (const Vector3& v : m->vertices) {
@@ -423,7 +444,6 @@ void PhysicsWorld::BuildShape(Collider::Impl& c) {
           c.indices.push_back(static_cast<int>(d));
         }
       }
-      c.meshInterface.reset();
       if (!c.indices.empty()) {
         c.meshInterface = std::make_unique<btTriangleIndexVertexArray>(
             static_cast<int>(c.indices.size() / 3), c.indices.data(),
@@ -758,6 +778,12 @@ void PhysicsWorld::FixedStep(float h) {
   if (h <= 0) return;
   RefreshLayers();
   Sync();
+  for (auto& b : bodies_) {
+    if (b->inWorld && !b->rb->isKinematic())
+      drawn_.BeforeStep(b->rb->transform());
+    else
+      drawn_.Forget(b->rb->transform());
+  }
   // Requested moves take effect now.
   for (auto& b : bodies_) {
     if (!b->hasMovePosition && !b->hasMoveRotation) continue;
@@ -776,6 +802,8 @@ void PhysicsWorld::FixedStep(float h) {
   world_->stepSimulation(h, 0, h);
   world_->updateAabbs();
   WriteBack();
+  for (auto& b : bodies_)
+    if (b->inWorld && !b->rb->isKinematic()) drawn_.AfterStep(b->rb->transform());
   for (VehicleController* v : vehicles_)
     if (v->impl_) VehicleControllerAccess::AfterStep(*v, h);
 }
@@ -940,6 +968,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
 Physics& InstallPhysics(Engine& engine) {
   auto& w = engine.AddService<Physics>(std::make_unique<PhysicsWorld>(engine));
   engine.AlsoProvide<PhysicsWorld>(&w);
+  engine.AlsoProvide<DrawnPoses>(&w.drawnPoses());
   return w;
 }
 

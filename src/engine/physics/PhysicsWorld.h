@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/BodyInterpolation.h"
+#include "engine/physics/MeshTrees.h"
 #include "platform/Physics.h"
 
 namespace mm::platform {
@@ -67,6 +69,9 @@ struct Collider::Impl {
   std::vector<btScalar> vertices;
   std::vector<int> indices;
   std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+  // Or, when set, the mesh's shared tree, which the shape wraps in `meshScale`.
+  std::shared_ptr<SharedMeshTree> meshTree;
+  btVector3 meshScale{1, 1, 1};
   unsigned long long meshVersion = 0;
   const mm::Mesh* meshPtr = nullptr;
   Vector3 bakedScale{1, 1, 1};
@@ -252,7 +257,21 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
   bool jointsDirty_ = false;  // some joint may take hold at the next sync
   bool inWriteBack_ = false;
   bool syncing_ = false;
-  unsigned long long meshEpoch_ = ~0ull;  // Mesh::changesEverywhere() at the last mesh scan
+  unsigned long long meshEpoch_ = ~0ull;
+  unsigned long long layersSeen_ = ~0ull;  // LayerValue::changes() at the last layer walk
+  MeshTreeCache meshTrees_;
+
+ public:
+  // Shared mesh trees (tests and benchmarks count the builds); off: every mesh collider
+  // builds a tree of its own from a scaled copy of its mesh.
+  MeshTreeCache& meshTrees() { return meshTrees_; }
+  void SetShareMeshTrees(bool share) { shareMeshTrees_ = share; }
+  // Where bodies are drawn between their last two steps (reached as platform::DrawnPoses).
+  BodyInterpolation& drawnPoses() { return drawn_; }
+
+ private:
+  bool shareMeshTrees_ = true;
+  BodyInterpolation drawn_{engine_};  // Mesh::changesEverywhere() at the last mesh scan
 };
 
 }  // namespace mm::platform

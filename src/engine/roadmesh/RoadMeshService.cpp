@@ -1,6 +1,7 @@
 #include "engine/roadmesh/RoadMeshService.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/roadmesh/RoadRibbon.h"
 #include "platform/Physics.h"
@@ -145,7 +146,9 @@ void RoadImpl::RebuildChunk(long long c) {
   const long long endSeg = std::min(c * k + k, lastSegment() + 1);
   // A stretch already merged into a section is final: nothing of it is rebuilt.
   for (int l = 1; l < static_cast<int>(levels_.size()); ++l)
-    if (levels_[static_cast<std::size_t>(l)].count(FloorDiv(c * k, SegmentsPerBlock(l)))) return;
+    if (levels_[static_cast<std::size_t>(l)].count(FloorDiv(c * k, SegmentsPerBlock(l))) ||
+        IsReleased(l, FloorDiv(c * k, SegmentsPerBlock(l))))
+      return;
   auto& chunks = levels_[0];
   if (endSeg <= firstSeg) {
     auto it = chunks.find(c);
@@ -174,7 +177,7 @@ void RoadImpl::RebuildChunk(long long c) {
 bool RoadImpl::TryMerge(int level, long long index) {
   if (restored_ || !object_ || level < 1 || level >= static_cast<int>(levels_.size())) return false;
   auto& here = levels_[static_cast<std::size_t>(level)];
-  if (here.count(index)) return false;
+  if (here.count(index) || IsReleased(level, index)) return false;
   // Final once the segments on both sides exist: no tangent inside can change any more.
   const long long n = SegmentsPerBlock(level);
   if (!(firstId_ <= index * n - 1 && lastSegment() >= (index + 1) * n)) return false;
@@ -189,20 +192,32 @@ bool RoadImpl::TryMerge(int level, long long index) {
     for (long long c : stale_)
       if (c >= index * f && c < (index + 1) * f) return false;
 
+  std::vector<const Block*> parts;
+  for (long long i = index * f; i < (index + 1) * f; ++i) parts.push_back(&below.at(i));
   Block merged;
-  merged.origin = below.at(index * f).origin;
-  merged.render = std::make_shared<Mesh>();
-  merged.collider = std::make_shared<Mesh>();
-  std::size_t rv = 0, ri = 0, cv = 0, ci = 0;
+  Join(parts, merged);
   for (long long i = index * f; i < (index + 1) * f; ++i) {
-    const Block& b = below.at(i);
-    rv += b.render->vertices.size();
-    ri += b.render->indices.size();
-    cv += b.collider->vertices.size();
-    ci += b.collider->indices.size();
+    if (GameObject* o = below.at(i).object.get()) engine_.Destroy(o);
+    below.erase(i);
   }
-  Mesh& R = *merged.render;
-  Mesh& C = *merged.collider;
+  Block& placed = here[index] = std::move(merged);
+  MakeObject("Road Section " + std::to_string(level) + "-" + std::to_string(index), placed);
+  return true;
+}
+
+void RoadImpl::Join(const std::vector<const Block*>& parts, Block& out) {
+  out.origin = parts.front()->origin;
+  out.render = std::make_shared<Mesh>();
+  out.collider = std::make_shared<Mesh>();
+  std::size_t rv = 0, ri = 0, cv = 0, ci = 0;
+  for (const Block* b : parts) {
+    rv += b->render->vertices.size();
+    ri += b->render->indices.size();
+    cv += b->collider->vertices.size();
+    ci += b->collider->indices.size();
+  }
+  Mesh& R = *out.render;
+  Mesh& C = *out.collider;
   R.vertices.reserve(rv);
   R.normals.reserve(rv);
   R.uvs.reserve(rv);
@@ -210,28 +225,132 @@ bool RoadImpl::TryMerge(int level, long long index) {
   R.indices.reserve(ri);
   C.vertices.reserve(cv);
   C.indices.reserve(ci);
-  for (long long i = index * f; i < (index + 1) * f; ++i) {
-    Block& b = below.at(i);
-    const Vector3 shift = b.origin - merged.origin;
+  for (const Block* b : parts) {
+    const Vector3 shift = b->origin - out.origin;
     const auto rbase = static_cast<std::uint32_t>(R.vertices.size());
-    for (const Vector3& v : b.render->vertices) R.vertices.push_back(v + shift);
-    R.normals.insert(R.normals.end(), b.render->normals.begin(), b.render->normals.end());
-    R.uvs.insert(R.uvs.end(), b.render->uvs.begin(), b.render->uvs.end());
-    R.colors.insert(R.colors.end(), b.render->colors.begin(), b.render->colors.end());
-    for (std::uint32_t x : b.render->indices) R.indices.push_back(x + rbase);
+    for (const Vector3& v : b->render->vertices) R.vertices.push_back(v + shift);
+    R.normals.insert(R.normals.end(), b->render->normals.begin(), b->render->normals.end());
+    R.uvs.insert(R.uvs.end(), b->render->uvs.begin(), b->render->uvs.end());
+    R.colors.insert(R.colors.end(), b->render->colors.begin(), b->render->colors.end());
+    for (std::uint32_t x : b->render->indices) R.indices.push_back(x + rbase);
     const auto cbase = static_cast<std::uint32_t>(C.vertices.size());
-    for (const Vector3& v : b.collider->vertices) C.vertices.push_back(v + shift);
-    for (std::uint32_t x : b.collider->indices) C.indices.push_back(x + cbase);
-    if (GameObject* o = b.object.get()) engine_.Destroy(o);
-    below.erase(i);
+    for (const Vector3& v : b->collider->vertices) C.vertices.push_back(v + shift);
+    for (std::uint32_t x : b->collider->indices) C.indices.push_back(x + cbase);
   }
   R.RecalculateBounds();
   C.RecalculateBounds();
   R.MarkChanged();
   C.MarkChanged();
-  Block& placed = here[index] = std::move(merged);
-  MakeObject("Road Section " + std::to_string(level) + "-" + std::to_string(index), placed);
-  return true;
+}
+
+void RoadImpl::MakeBlock(int level, long long index, Block& out) const {
+  if (level == 0) {
+    const long long k = type_.markersPerChunk;
+    const long long firstSeg = std::max(index * k, firstId_);
+    const long long endSeg = std::min(index * k + k, lastSegment() + 1);
+    out.render = std::make_shared<Mesh>();
+    out.collider = std::make_shared<Mesh>();
+    if (endSeg <= firstSeg) return;
+    const auto i0 = static_cast<std::size_t>(firstSeg - firstId_);
+    const auto i1 = static_cast<std::size_t>(endSeg - firstId_);
+    out.origin = markers_[i0];
+    BuildRibbon(type_, markers_, i0, i1, firstSeg, out.origin, *out.render, *out.collider);
+    out.render->MarkChanged();
+    out.collider->MarkChanged();
+    return;
+  }
+  const long long f = type_.mergeFactor;
+  std::vector<Block> below(static_cast<std::size_t>(f));
+  std::vector<const Block*> parts;
+  for (long long i = 0; i < f; ++i) {
+    MakeBlock(level - 1, index * f + i, below[static_cast<std::size_t>(i)]);
+    parts.push_back(&below[static_cast<std::size_t>(i)]);
+  }
+  Join(parts, out);
+}
+
+RoadImpl::Released RoadImpl::GroundOf(const Block& b) {
+  const Bounds& k = b.render->bounds;
+  const Vector3 mn = k.min() + b.origin, mx = k.max() + b.origin;
+  return {mn.x, mn.z, mx.x, mx.z};
+}
+
+long long RoadImpl::GridCell(float v) const {
+  constexpr double kCell = 1000;
+  const double c = std::floor(static_cast<double>(v) / kCell);
+  return static_cast<long long>(std::clamp(c, -1e9, 1e9));
+}
+
+std::uint64_t RoadImpl::GridKey(long long cx, long long cz) const {
+  return (static_cast<std::uint64_t>(cx) << 32) ^ (static_cast<std::uint64_t>(cz) & 0xffffffffu);
+}
+
+void RoadImpl::Release(int level, long long index) {
+  auto& l = levels_[static_cast<std::size_t>(level)];
+  auto it = l.find(index);
+  if (it == l.end() || !it->second.render) return;
+  const Released g = GroundOf(it->second);
+  if (GameObject* o = it->second.object.get()) engine_.Destroy(o);
+  l.erase(it);
+  released_[{level, index}] = g;
+  for (long long cx = GridCell(g.minX); cx <= GridCell(g.maxX); ++cx)
+    for (long long cz = GridCell(g.minZ); cz <= GridCell(g.maxZ); ++cz)
+      releasedGrid_[GridKey(cx, cz)].push_back({level, index});
+}
+
+void RoadImpl::Revive(const BlockKey& key) {
+  auto it = released_.find(key);
+  if (it == released_.end()) return;
+  const Released g = it->second;
+  released_.erase(it);
+  for (long long cx = GridCell(g.minX); cx <= GridCell(g.maxX); ++cx)
+    for (long long cz = GridCell(g.minZ); cz <= GridCell(g.maxZ); ++cz) {
+      auto cell = releasedGrid_.find(GridKey(cx, cz));
+      if (cell == releasedGrid_.end()) continue;
+      auto& v = cell->second;
+      v.erase(std::remove(v.begin(), v.end(), key), v.end());
+      if (v.empty()) releasedGrid_.erase(cell);
+    }
+  Block& b = levels_[static_cast<std::size_t>(key.first)][key.second];
+  MakeBlock(key.first, key.second, b);
+  MakeObject("Road Section " + std::to_string(key.first) + "-" + std::to_string(key.second), b);
+}
+
+void RoadImpl::KeepNear(Vector3 focus, float distance) {
+  if (restored_ || !object_ || levels_.size() < 2 || !(distance >= 0)) return;
+  if (!std::isfinite(focus.x) || !std::isfinite(focus.z)) return;
+  // Sections are kilometres long: nothing changes while the focus moves a few metres and no
+  // section was made.
+  const std::size_t blocks = chunkCount();
+  if (distance == lastDistance_ && blocks == lastBlocks_ &&
+      Vector3::HorizontalDistance(focus, lastFocus_) < 20)
+    return;
+  lastFocus_ = focus;
+  lastDistance_ = distance;
+
+  auto farther = [&](const Released& g) {
+    const float dx = std::max({g.minX - focus.x, 0.0f, focus.x - g.maxX});
+    const float dz = std::max({g.minZ - focus.z, 0.0f, focus.z - g.maxZ});
+    return dx * dx + dz * dz > distance * distance;
+  };
+  // Only the top level's sections go: the levels below are still waiting to be merged.
+  const int top = static_cast<int>(levels_.size()) - 1;
+  std::vector<long long> away;
+  for (const auto& [index, b] : levels_[static_cast<std::size_t>(top)])
+    if (b.render && farther(GroundOf(b))) away.push_back(index);
+  for (long long index : away) Release(top, index);
+
+  std::vector<BlockKey> back;
+  for (long long cx = GridCell(focus.x - distance); cx <= GridCell(focus.x + distance); ++cx)
+    for (long long cz = GridCell(focus.z - distance); cz <= GridCell(focus.z + distance); ++cz) {
+      auto cell = releasedGrid_.find(GridKey(cx, cz));
+      if (cell == releasedGrid_.end()) continue;
+      for (const BlockKey& k : cell->second)
+        if (!farther(released_.at(k)) && std::find(back.begin(), back.end(), k) == back.end())
+          back.push_back(k);
+    }
+  for (const BlockKey& k : back) Revive(k);
+  lastBlocks_ = chunkCount();
 }
 
 std::size_t RoadImpl::chunkCount() const {
@@ -252,6 +371,7 @@ std::size_t RoadImpl::memoryBytes() const {
     for (const auto& [key, blk] : l)
       b += sizeof(key) + sizeof(blk) + 2 * sizeof(void*) + MeshBytes(blk.render) +
            MeshBytes(blk.collider);
+  b += released_.size() * (sizeof(BlockKey) + sizeof(Released) + 2 * sizeof(void*));
   return b;
 }
 
@@ -283,6 +403,8 @@ void RoadImpl::Restore() {
   object_.reset();
   for (auto& l : levels_) l.clear();
   stale_.clear();
+  released_.clear();
+  releasedGrid_.clear();
 }
 
 // --- network ---
@@ -331,7 +453,11 @@ std::shared_ptr<platform::RoadNetwork> RoadMeshService::CreateRoadNetwork(
 }
 
 std::shared_ptr<platform::RoadType> RoadMeshService::CreateRoadType() {
-  return std::make_shared<platform::RoadType>();
+  auto t = std::make_shared<platform::RoadType>();
+  // Sections of 64 segments (3.2 km): far ones are released, so the road stays few objects
+  // without the long merges of a second level, whose cost shows as a hitch.
+  t->mergeLevels = 1;
+  return t;
 }
 
 }  // namespace mm::roadmesh

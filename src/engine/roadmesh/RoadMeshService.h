@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -33,6 +34,8 @@ class RoadImpl final : public platform::Road {
   std::size_t chunkCount() const override;
   std::size_t staleChunkCount() const override { return stale_.size(); }
   std::size_t memoryBytes() const override;
+  void KeepNear(Vector3 focus, float distance) override;
+  std::size_t releasedCount() const override { return released_.size(); }
 
   // Stable number of the chunk holding segment `segmentId` (segment s runs from the marker
   // numbered s to s + 1; numbers do not move when markers are inserted at the start).
@@ -58,6 +61,16 @@ class RoadImpl final : public platform::Road {
     MeshRef collider;
     Vector3 origin;
   };
+  // What is left of a released section: its ground, to know when it is near again.
+  struct Released {
+    float minX, minZ, maxX, maxZ;
+  };
+  using BlockKey = std::pair<int, long long>;  // level, index
+  struct KeyHash {
+    std::size_t operator()(const BlockKey& k) const {
+      return std::hash<long long>()(k.second * 8 + k.first);
+    }
+  };
   long long lastSegment() const { return firstId_ + static_cast<long long>(markers_.size()) - 2; }
   void MarkSegment(long long segmentId);
   void RebuildStale();
@@ -66,6 +79,16 @@ class RoadImpl final : public platform::Road {
   bool TryMerge(int level, long long index);
   void MergeNearEnds();
   GameObject& MakeObject(const std::string& name, Block& b);
+  // Meshes of block (level, index) made from the markers, as growing and merging made them.
+  void MakeBlock(int level, long long index, Block& out) const;
+  // Joins `parts` (neighbours, in order) into one block at the first part's origin.
+  static void Join(const std::vector<const Block*>& parts, Block& out);
+  static Released GroundOf(const Block& b);
+  void Release(int level, long long index);
+  void Revive(const BlockKey& key);
+  bool IsReleased(int level, long long index) const { return released_.count({level, index}) > 0; }
+  long long GridCell(float v) const;
+  std::uint64_t GridKey(long long cx, long long cz) const;
 
   Engine& engine_;
   std::string name_;
@@ -77,6 +100,12 @@ class RoadImpl final : public platform::Road {
   std::vector<long long> stale_;                              // chunk numbers, each once
   bool built_ = false;
   bool restored_ = false;
+  // Released sections, and a coarse grid over their ground to find the ones near a point.
+  std::unordered_map<BlockKey, Released, KeyHash> released_;
+  std::unordered_map<std::uint64_t, std::vector<BlockKey>> releasedGrid_;
+  Vector3 lastFocus_{1e30f, 0, 1e30f};
+  float lastDistance_ = -1;
+  std::size_t lastBlocks_ = 0;
 };
 
 class RoadNetworkImpl final : public platform::RoadNetwork {

@@ -1,0 +1,67 @@
+#include "engine/physics/MeshTrees.h"
+
+#include "engine/physics/MeshTreeSharing.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace mm::platform {
+
+std::shared_ptr<SharedMeshTree> MeshTreeCache::Get(const MeshRef& mesh) {
+  if (!mesh) return nullptr;
+  // Forget trees nobody holds now and then, so the map does not grow with every mesh seen.
+  if (++sinceSweep_ >= 64) {
+    sinceSweep_ = 0;
+    for (auto it = entries_.begin(); it != entries_.end();)
+      it = it->second.tree.expired() ? entries_.erase(it) : std::next(it);
+  }
+  Entry& e = entries_[mesh.get()];
+  if (auto held = e.tree.lock())
+    if (e.mesh.lock() == mesh && e.version == mesh->version) return held;
+
+  auto t = std::make_shared<SharedMeshTree>();
+  t->vertices.reserve(mesh->vertices.size() * 3);
+  for (const Vector3& v : mesh->vertices) {
+    t->vertices.push_back(v.x);
+    t->vertices.push_back(v.y);
+    t->vertices.push_back(v.z);
+  }
+  const size_t n = mesh->vertices.size();
+  t->indices.reserve(mesh->indices.size());
+  for (size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
+    const auto a = mesh->indices[i], b = mesh->indices[i + 1], d = mesh->indices[i + 2];
+    if (a >= n || b >= n || d >= n) continue;  // a broken triangle is skipped
+    t->indices.push_back(static_cast<int>(a));
+    t->indices.push_back(static_cast<int>(b));
+    t->indices.push_back(static_cast<int>(d));
+  }
+  if (!t->indices.empty()) {
+    t->meshInterface = std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(t->indices.size() / 3), t->indices.data(),
+        static_cast<int>(3 * sizeof(int)), static_cast<int>(t->vertices.size() / 3),
+        t->vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
+    t->tree = std::make_unique<btBvhTriangleMeshShape>(t->meshInterface.get(), true);
+  }
+  ++builds_;
+  e.mesh = mesh;
+  e.version = mesh->version;
+  e.tree = t;
+  return t;
+}
+
+bool ScaleWrapsTree(const btVector3& s) {
+  return s.x() > 1e-6f && s.y() > 1e-6f && s.z() > 1e-6f;
+}
+
+}  // namespace mm::platform
+
+namespace mm::platform {
+
+std::size_t MeshTreeBuilds(Engine& engine) {
+  auto* w = dynamic_cast<PhysicsWorld*>(engine.Get<Physics>());
+  return w ? w->meshTrees().builds() : 0;
+}
+
+void SetShareMeshTrees(Engine& engine, bool share) {
+  if (auto* w = dynamic_cast<PhysicsWorld*>(engine.Get<Physics>())) w->SetShareMeshTrees(share);
+}
+
+}  // namespace mm::platform

@@ -1,0 +1,47 @@
+#pragma once
+// Collision trees of triangle meshes, shared by every mesh collider that uses the same mesh.
+// Ground tiles are copies of a few templates: each mesh's tree is built once, from the mesh
+// as it is, and each collider wraps it in its own scale.
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Mesh.h"
+
+namespace mm::platform {
+
+// One mesh's triangles (broken triangles left out) and their tree, in the mesh's own units.
+struct SharedMeshTree {
+  std::vector<btScalar> vertices;
+  std::vector<int> indices;
+  std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+  std::unique_ptr<btBvhTriangleMeshShape> tree;  // null for a mesh without triangles
+};
+
+class MeshTreeCache {
+ public:
+  // The tree of the mesh at its current version: the one already built while some collider
+  // still holds it, else a new one.
+  std::shared_ptr<SharedMeshTree> Get(const MeshRef& mesh);
+  // Trees built so far (for tests and benchmarks).
+  std::size_t builds() const { return builds_; }
+
+ private:
+  struct Entry {
+    std::weak_ptr<Mesh> mesh;  // the key's owner: an address reused by a new mesh is not it
+    unsigned long long version = 0;
+    std::weak_ptr<SharedMeshTree> tree;
+  };
+  std::unordered_map<const Mesh*, Entry> entries_;
+  std::size_t builds_ = 0;
+  std::size_t sinceSweep_ = 0;
+};
+
+// Whether a scale can wrap a shared tree (no axis squashed flat).
+bool ScaleWrapsTree(const btVector3& scale);
+
+}  // namespace mm::platform
