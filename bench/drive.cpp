@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "car/CarEnterExit.h"
 #include "car/OilSystems.h"
 #include "engine/core/Engine.h"
@@ -47,33 +48,11 @@ namespace {
 constexpr float kFrame = 1.0f / 60;
 constexpr float kCruiseKmh = 100;
 
-long ResidentKiB() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * 4;
-}
-
 // Bytes the program holds on the heap (resident memory also counts what the allocator keeps
 // for later).
 long HeapKiB() {
   return static_cast<long>(::mallinfo2().uordblks / 1024);
 }
-
-// A fresh folder for the game's stored values, removed afterwards.
-struct DataDir {
-  DataDir() {
-    char tmpl[] = "/tmp/mm-drive-XXXXXX";
-    if (char* p = ::mkdtemp(tmpl)) path = p;
-  }
-  ~DataDir() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-  std::string path;
-};
 
 // Where the game draws the car.
 Vector3 DrawnPosition(const Transform& t) {
@@ -144,16 +123,10 @@ std::string Obstacles(platform::Physics& physics, Vector3 at) {
 void BM_Drive(benchmark::State& state) {
   const double wantedKm = static_cast<double>(state.range(0));
   for (auto _ : state) {
-    DataDir dir;
+    bench::DataDir dir("drive");
     Engine engine(EngineOptions{2024, true});
-    engine.log().SetSink([](std::string_view) {});
-    GameOptions opts;
-    opts.dataDir = dir.path;
-    opts.scene = "Game";
-    opts.seed = 2024;
-    opts.seeded = true;
     std::string error;
-    if (!SetUpGame(engine, opts, error)) {
+    if (!bench::SetUpGameScene(engine, dir.path, 2024, error)) {
       state.SkipWithError(error.c_str());
       return;
     }
@@ -262,14 +235,14 @@ void BM_Drive(benchmark::State& state) {
                      "%.2f km: nearest %zu of %zu, %.1f m off, %.0f km/h, %ld KiB, %ld KiB in use, "
                      "%zu objects\n",
                      km, nearest, m.size(), Vector3::HorizontalDistance(m[nearest], now),
-                     vc->speed(), ResidentKiB(), HeapKiB(), engine.objectCount());
+                     vc->speed(), bench::ResidentKiB(), HeapKiB(), engine.objectCount());
       if (std::getenv("MM_DRIVE_DEBUG") && nearest % 64 == 32 && nearest != lastPhase) {
         lastPhase = nearest;
         std::fprintf(stderr, "phase at %.2f km: %ld KiB in use, %ld KiB resident, %zu log lines\n",
-                     km, HeapKiB(), ResidentKiB(), engine.log().lines().size());
+                     km, HeapKiB(), bench::ResidentKiB(), engine.log().lines().size());
       }
       if (startKiB == 0 && km >= 1) {
-        startKiB = ResidentKiB();
+        startKiB = bench::ResidentKiB();
         startKm = km;
       }
 
@@ -296,7 +269,7 @@ void BM_Drive(benchmark::State& state) {
         haveStep = false;
       }
     }
-    const long endKiB = ResidentKiB();
+    const long endKiB = bench::ResidentKiB();
 
     const double measuredKm = std::max(1e-9, km);
     long over4 = 0;

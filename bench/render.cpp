@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "car/CarEnterExit.h"
 #include "desktop/DesktopApp.h"
 #include "engine/core/Engine.h"
@@ -35,18 +36,6 @@ namespace {
 constexpr int kWarmup = 90;
 constexpr int kFrames = 240;
 constexpr float kDt = 1.0f / 60;
-
-struct DataDir {
-  DataDir() {
-    char tmpl[] = "/tmp/mm-render-XXXXXX";
-    if (char* p = ::mkdtemp(tmpl)) path = p;
-  }
-  ~DataDir() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-  std::string path;
-};
 
 // Processor time of the whole process, software rasteriser's threads included: on a shared
 // machine the wall clock also counts the time other programs held the processors.
@@ -75,16 +64,10 @@ void BM_Render(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   for (auto _ : state) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    DataDir dir;
+    bench::DataDir dir("render");
     Engine engine(EngineOptions{99, true});
-    engine.log().SetSink([](std::string_view) {});
-    GameOptions opts;
-    opts.dataDir = dir.path;
-    opts.scene = "Game";
-    opts.seed = 99;
-    opts.seeded = true;
     std::string error;
-    if (!SetUpGame(engine, opts, error)) {
+    if (!bench::SetUpGameScene(engine, dir.path, 99, error)) {
       state.SkipWithError(error.c_str());
       return;
     }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/core/Engine.h"
 #include "engine/services/rendering/Primitives.h"
 #include "engine/services/rendering/RenderingService.h"
@@ -35,15 +36,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 constexpr float kCell = 100;
-
-long ResidentKiB() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * 4;
-}
 
 void AddGround(GameObject& o, float size) {
   o.AddComponent<platform::BoxCollider>(Vector3(0, -0.5f, 0), Vector3(size, 1, size));
@@ -109,7 +101,7 @@ struct BenchWorld {
     roadObject.SetActive(true);
 
     // Drive ahead with the ground paused until the road holds the markers wanted.
-    const long before = ResidentKiB();
+    const long before = bench::ResidentKiB();
     tiles->SetEnabled(false);
     while (road->roadMarkers.size() < markers) {
       player->transform().SetPosition(
@@ -120,7 +112,7 @@ struct BenchWorld {
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       worstGrowthFrameMs = std::max(worstGrowthFrameMs, ms);
     }
-    grownKiB = ResidentKiB() - before;
+    grownKiB = bench::ResidentKiB() - before;
     Settle();
   }
 

@@ -1,11 +1,8 @@
 #include "car/CarShared.h"
 
-#include <cmath>
 #include <cstdio>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
-#include "platform/Store.h"
 #include "platform/Ui.h"
 
 namespace mm::car {
@@ -19,22 +16,6 @@ void ShowGauge(float ratio, platform::Image* fill, platform::Graphic* lamp, Tran
     float angle = emptyAngle + Clamp01(ratio) * (fullAngle - emptyAngle);
     needle->SetLocalEulerAngles({angle, e.y, e.z});
   }
-}
-
-std::optional<float> LoadStoredFloat(const Engine& engine, std::string_view key) {
-  const auto* store = engine.Get<platform::Store>();
-  if (!store || !store->HasKey(key)) return std::nullopt;
-  // A key of another type reads as the NaN default and is skipped like a damaged value.
-  float v = store->GetFloat(key, std::nanf(""));
-  if (!std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-void SaveStoredFloat(const Engine& engine, std::string_view key, float value) {
-  auto* store = engine.Get<platform::Store>();
-  if (!store) return;
-  store->SetFloat(key, value);
-  store->Save();
 }
 
 std::string DistanceLabel(float kilometres) {

@@ -1,13 +1,10 @@
 #pragma once
 // Small pieces the car's gauges and odometer share.
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "engine/core/Math.h"
 
 namespace mm {
-class Engine;
 class Transform;
 namespace platform {
 class Image;
@@ -25,14 +22,6 @@ inline constexpr float kLowLevelRatio = 0.2f;
 // from `emptyAngle` to `fullAngle` over the ratio clamped to 0..1 (its y and z stay).
 void ShowGauge(float ratio, platform::Image* fill, platform::Graphic* lamp, Transform* needle,
                float fullAngle, float emptyAngle, Color normal, Color warning);
-
-// The float stored under `key`; nothing when the engine has no store, the key is absent or
-// holds another type, or the value is not a finite number (a damaged store must not poison
-// a level).
-std::optional<float> LoadStoredFloat(const Engine& engine, std::string_view key);
-
-// Writes `value` under `key` and saves the store at once; nothing without a store.
-void SaveStoredFloat(const Engine& engine, std::string_view key, float value);
 
 // The odometer's text: kilometres rounded half to even, then "KM" ("0KM", "1234KM").
 std::string DistanceLabel(float kilometres);

@@ -2,11 +2,12 @@
 
 #include "car/CarDistanceTracker.h"
 #include "car/CarShared.h"
+#include "engine/store/SavedValue.h"
 
 namespace mm {
 
 void DistanceDisplay::OnCreate() {
-  float km = car::LoadStoredFloat(engine(), CarDistanceTracker::DISTANCE_KEY).value_or(0.0f);
+  float km = LoadStoredFloat(engine(), CarDistanceTracker::DISTANCE_KEY).value_or(0.0f);
   distanceText->text = car::DistanceLabel(km);
 }
 

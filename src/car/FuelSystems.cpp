@@ -17,20 +17,7 @@ void FuelSystems::Update() {
     car::ShowGauge(ratio, fuelImage.get(), fuelIndicator.get(), fuelNeedle.get(), fullTankX,
                    emptyTankX, normalColor, warningColor);
   }
-  saveTimer_ += engine().deltaTime();
-  if (saveTimer_ >= SAVE_INTERVAL) {
-    SaveFuel();
-    saveTimer_ = 0;
-  }
-}
-
-void FuelSystems::OnDisable() {
-  // At quit the level was saved a moment ago by OnApplicationQuit.
-  if (!engine().quitting()) SaveFuel();
-}
-
-void FuelSystems::OnApplicationQuit() {
-  SaveFuel();
+  CountSaveTime(engine().deltaTime());
 }
 
 bool FuelSystems::HasFuel() const {
@@ -42,11 +29,11 @@ void FuelSystems::LoadFuel() {
   auto* car = carController_.get();
   if (!car) return;
   // Applied as stored, unclamped: the controller's own fuel step brings it back into range.
-  if (auto stored = car::LoadStoredFloat(engine(), FUEL_KEY)) car->fuelLevel = *stored;
+  if (auto stored = LoadValue()) car->fuelLevel = *stored;
 }
 
 void FuelSystems::SaveFuel() {
-  if (auto* car = carController_.get()) car::SaveStoredFloat(engine(), FUEL_KEY, car->fuelLevel);
+  if (auto* car = carController_.get()) StoreValue(car->fuelLevel);
 }
 
 }  // namespace mm

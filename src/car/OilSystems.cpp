@@ -22,29 +22,16 @@ void OilSystems::Update() {
     car::ShowGauge(currentOilLevel / maxOilLevel, oilImage.get(), oilIndicator.get(),
                    oilNeedle.get(), fullOilX, emptyOilX, normalColor, warningColor);
   }
-  saveTimer_ += dt;
-  if (saveTimer_ >= SAVE_INTERVAL) {
-    SaveOil();
-    saveTimer_ = 0;
-  }
-}
-
-void OilSystems::OnDisable() {
-  // At quit the level was saved a moment ago by OnApplicationQuit.
-  if (!engine().quitting()) SaveOil();
-}
-
-void OilSystems::OnApplicationQuit() {
-  SaveOil();
+  CountSaveTime(dt);
 }
 
 void OilSystems::LoadOil() {
   // Applied as stored, unclamped: the next drain step brings it back into range.
-  if (auto stored = car::LoadStoredFloat(engine(), OIL_KEY)) currentOilLevel = *stored;
+  if (auto stored = LoadValue()) currentOilLevel = *stored;
 }
 
 void OilSystems::SaveOil() {
-  car::SaveStoredFloat(engine(), OIL_KEY, currentOilLevel);
+  StoreValue(currentOilLevel);
 }
 
 }  // namespace mm

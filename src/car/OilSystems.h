@@ -4,16 +4,16 @@
 // further effect on the car.
 #include <string_view>
 
-#include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
+#include "engine/store/SavedValue.h"
 #include "platform/Ui.h"
 #include "platform/Vehicle.h"
 
 namespace mm {
 
-class OilSystems : public Component {
+class OilSystems : public SavedValue {
  public:
   static constexpr float SAVE_INTERVAL = 5.0f;
   static constexpr std::string_view OIL_KEY = "CurrentOil";
@@ -29,10 +29,11 @@ class OilSystems : public Component {
   float fullOilX = -50;
   float emptyOilX = 50;
 
+  OilSystems() : SavedValue(OIL_KEY, SAVE_INTERVAL) {}
+
   float GetOilLevel() const { return currentOilLevel; }
 
   platform::VehicleController* carController() const { return carController_.get(); }
-  float saveTimer() const { return saveTimer_; }
 
  protected:
   // Engine, once when the car is live: finds the car's controller and loads the stored level.
@@ -40,18 +41,14 @@ class OilSystems : public Component {
   // Engine, each frame: drains while the engine runs, refreshes the gauge and saves every
   // SAVE_INTERVAL seconds.
   void Update() override;
-  // Engine, when the component stops running (its scene unloads, the car is put away): the
-  // last seconds since the periodic save are kept too.
-  void OnDisable() override;
-  // Engine, at quit: keeps the level the player leaves with.
-  void OnApplicationQuit() override;
+  // SavedValue, at each save: every SAVE_INTERVAL seconds, when it stops running, at quit.
+  void SaveValue() override { SaveOil(); }
 
  private:
   void LoadOil();
   void SaveOil();
 
   Ref<platform::VehicleController> carController_;
-  float saveTimer_ = 0;
 };
 
 }  // namespace mm

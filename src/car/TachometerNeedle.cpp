@@ -1,24 +1,9 @@
 #include "car/TachometerNeedle.h"
 
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
-
 namespace mm {
 
-void TachometerNeedle::OnCreate() {
-  carController_ = gameObject().GetComponentInParent<platform::VehicleController>(true);
-  if (!carController_)
-    carController_ = engine().FindFirstObjectOfType<platform::VehicleController>();
-}
-
-void TachometerNeedle::Update() {
-  auto* car = carController_.get();
-  if (!car) return;
-  float t = Clamp01(car->engineRPM() / maxRPM);
-  float angle = minRotation + (maxRotation - minRotation) * t;
-  // The whole local rotation is replaced: the dial turns about z only.
-  transform().SetLocalRotation(Quaternion::Euler(0, 0, -angle));
+float TachometerNeedle::NeedleAngle(const platform::VehicleController& car) const {
+  return DialAngle(car.engineRPM(), maxRPM, minRotation, maxRotation);
 }
 
 }  // namespace mm

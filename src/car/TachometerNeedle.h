@@ -1,28 +1,19 @@
 #pragma once
 // Turns the revolution dial's needle about its local z axis to follow the engine's
 // revolutions per minute.
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
-#include "platform/Vehicle.h"
+#include "car/DialNeedle.h"
 
 namespace mm {
 
-class TachometerNeedle : public Component {
+class TachometerNeedle : public DialNeedle {
  public:
   float maxRPM = 7000;      // revolutions per minute at full scale; greater than 0
   float minRotation = 0;    // degrees at zero revolutions
   float maxRotation = 270;  // degrees at full scale
 
-  platform::VehicleController* carController() const { return carController_.get(); }
-
  protected:
-  // Engine, once when the needle is live: takes the car it sits in, else the scene's first.
-  void OnCreate() override;
-  // Engine, each frame: sets the needle's angle from the revolutions.
-  void Update() override;
-
- private:
-  Ref<platform::VehicleController> carController_;
+  // DialNeedle, each frame: the angle of the engine's revolutions.
+  float NeedleAngle(const platform::VehicleController& car) const override;
 };
 
 }  // namespace mm

@@ -11,6 +11,8 @@ namespace mm::desktop {
 
 namespace {
 
+namespace Buttons = platform::Buttons;
+
 bool Any(const std::set<SDL_Scancode>& held, SDL_Scancode a, SDL_Scancode b) {
   return held.count(a) || held.count(b);
 }
@@ -40,26 +42,27 @@ void Controls::ApplyKeys() {
   input_->SetAxisFeed(kb, platform::Axes::Throttle, up);
   input_->SetAxisFeed(kb, platform::Axes::Brake, down);
   input_->SetAxisFeed(kb, platform::Axes::Handbrake, space);
-  input_->SetButton("Jump", space > 0);
-  input_->SetButton("Use", held_.count(SDL_SCANCODE_E) > 0);
-  input_->SetButton("Drop", held_.count(SDL_SCANCODE_G) > 0);
-  input_->SetButton("Store", held_.count(SDL_SCANCODE_F) > 0);
-  input_->SetButton("Slot1", held_.count(SDL_SCANCODE_1) > 0);
-  input_->SetButton("Slot2", held_.count(SDL_SCANCODE_2) > 0);
-  input_->SetButton("Slot3", held_.count(SDL_SCANCODE_3) > 0);
-  input_->SetButton("Slot4", held_.count(SDL_SCANCODE_4) > 0);
-  input_->SetButton("Submit",
+  input_->SetButton(Buttons::Jump, space > 0);
+  input_->SetButton(Buttons::Use, held_.count(SDL_SCANCODE_E) > 0);
+  input_->SetButton(Buttons::Drop, held_.count(SDL_SCANCODE_G) > 0);
+  input_->SetButton(Buttons::Store, held_.count(SDL_SCANCODE_F) > 0);
+  input_->SetButton(Buttons::Slot1, held_.count(SDL_SCANCODE_1) > 0);
+  input_->SetButton(Buttons::Slot2, held_.count(SDL_SCANCODE_2) > 0);
+  input_->SetButton(Buttons::Slot3, held_.count(SDL_SCANCODE_3) > 0);
+  input_->SetButton(Buttons::Slot4, held_.count(SDL_SCANCODE_4) > 0);
+  input_->SetButton(Buttons::Submit,
                     held_.count(SDL_SCANCODE_RETURN) > 0 || held_.count(SDL_SCANCODE_KP_ENTER) > 0);
-  input_->SetButton("Pause", held_.count(SDL_SCANCODE_ESCAPE) > 0);
-  input_->SetButton("Reload", held_.count(SDL_SCANCODE_R) > 0);
+  input_->SetButton(Buttons::Pause, held_.count(SDL_SCANCODE_ESCAPE) > 0);
+  input_->SetButton(Buttons::Reload, held_.count(SDL_SCANCODE_R) > 0);
 }
 
 void Controls::ReleaseAll() {
   held_.clear();
   if (input_) {
     input_->ClearFeeder(this);
-    for (const char* b : {"Jump", "Use", "Drop", "Store", "Slot1", "Slot2", "Slot3", "Slot4",
-                          "Submit", "Pause", "Fire", "Reload"})
+    for (std::string_view b : {Buttons::Jump, Buttons::Use, Buttons::Drop, Buttons::Store,
+                               Buttons::Slot1, Buttons::Slot2, Buttons::Slot3, Buttons::Slot4,
+                               Buttons::Submit, Buttons::Pause, Buttons::Fire, Buttons::Reload})
       input_->SetButton(b, false);
   }
   if (auto* ui = dynamic_cast<UiService*>(ui_)) ui->ReleaseAllPointers();
@@ -194,9 +197,9 @@ Action Controls::Handle(const SDL_Event& e, SDL_Window* window) {
       }
       if (e.button.button == SDL_BUTTON_LEFT && input_) {
         // While the mouse looks around, the left button is the trigger ("Fire").
-        if (!down) input_->SetButton("Fire", false);
+        if (!down) input_->SetButton(Buttons::Fire, false);
         if (down && mouseLook()) {
-          input_->SetButton("Fire", true);
+          input_->SetButton(Buttons::Fire, true);
           return Action::None;
         }
       }

@@ -16,21 +16,12 @@
 #include "platform/Audio.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
+#include "scenes/GameSetup.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
-#ifndef MM_SOURCE_ASSET_DIR
-#define MM_SOURCE_ASSET_DIR "assets"
-#endif
-
 namespace mm::desktop {
-
-std::string DefaultAssetDir() {
-  const char* env = std::getenv("MM_ASSET_DIR");
-  if (env && *env) return env;
-  return MM_SOURCE_ASSET_DIR;
-}
 
 Color Picture::At(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return Color::clear();
@@ -146,7 +137,7 @@ InitResult DesktopApp::Init(Engine& engine, const DesktopConfig& config, std::st
   SDL_GL_SetSwapInterval(1);
   SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
 
-  textures_.SetAssetDir(config.assetDir.empty() ? DefaultAssetDir() : config.assetDir);
+  textures_.SetAssetDir(AssetDirectory(config.assetDir));
   textures_.Init();
   if (!scene_.Init(textures_, error) || !ui_.Init(textures_, error)) {
     Shutdown();

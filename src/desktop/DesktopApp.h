@@ -125,7 +125,4 @@ class DesktopApp {
   Uint64 lastFrameCounter_ = 0;
 };
 
-// The pictures folder of the source tree (the default asset folder).
-std::string DefaultAssetDir();
-
 }  // namespace mm::desktop

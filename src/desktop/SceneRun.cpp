@@ -19,7 +19,7 @@ SceneRunResult RunFrames(Engine& engine, const SceneRun& run) {
   cfg.height = run.height;
   cfg.hidden = true;
   cfg.title = "Mirage Mile (test)";
-  cfg.assetDir = GameAssetDirectory(run.options);
+  cfg.assetDir = AssetDirectory(run.options.assetDir);
   result.init = app.Init(engine, cfg, result.error);
   if (result.init != InitResult::Ok) return result;
   if (run.afterSetUp) run.afterSetUp(engine);

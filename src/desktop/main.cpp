@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   cfg.width = opts.windowWidth;
   cfg.height = opts.windowHeight;
   cfg.fullscreen = !opts.windowed;
-  cfg.assetDir = mm::GameAssetDirectory(opts);
+  cfg.assetDir = mm::AssetDirectory(opts.assetDir);
   std::string dirError;
   std::string dataDir = mm::ResolveDataDirectory(opts.dataDir, &dirError);
   if (!dataDir.empty()) {

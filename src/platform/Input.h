@@ -17,6 +17,22 @@ inline constexpr std::string_view Brake = "Brake";            // car brake / rev
 inline constexpr std::string_view Handbrake = "Handbrake";    // 0..1
 }  // namespace Axes
 
+// Button names the game reads and the devices press (each device maps its own keys to them).
+namespace Buttons {
+inline constexpr std::string_view Jump = "Jump";
+inline constexpr std::string_view Use = "Use";  // the use button on foot, EXIT in the car
+inline constexpr std::string_view Drop = "Drop";
+inline constexpr std::string_view Store = "Store";
+inline constexpr std::string_view Slot1 = "Slot1";  // the inventory's slots, left to right
+inline constexpr std::string_view Slot2 = "Slot2";
+inline constexpr std::string_view Slot3 = "Slot3";
+inline constexpr std::string_view Slot4 = "Slot4";
+inline constexpr std::string_view Submit = "Submit";  // confirms: START, START AGAIN
+inline constexpr std::string_view Pause = "Pause";    // pauses, or backs out of a panel
+inline constexpr std::string_view Fire = "Fire";      // the gun's trigger
+inline constexpr std::string_view Reload = "Reload";
+}  // namespace Buttons
+
 class Input {
  public:
   virtual ~Input() = default;

@@ -85,6 +85,12 @@ void PlayerRaycast::BindUseButton(Action action) {
   });
 }
 
+void PlayerRaycast::OfferAction(std::string_view term, Action action) {
+  SetInteractText(Term(term));
+  BindUseButton(action);
+  ShowStoreButton(false);
+}
+
 void PlayerRaycast::IdleOutcome() {
   ClearInteractText();
   ShowUseButton(false);
@@ -168,9 +174,7 @@ void PlayerRaycast::Update() {
   // Cast A: a shell box reads the same in every hand state.
   Cast(origin, direction);
   if (platform::Collider* hit = hitInfo.collider; hit && hit->gameObject().CompareTag(kAmmoTag)) {
-    SetInteractText(Term("Shotgun shells"));
-    BindUseButton(&PlayerRaycast::PickUpAmmo);
-    ShowStoreButton(false);
+    OfferAction("Shotgun shells", &PlayerRaycast::PickUpAmmo);
     if (currentGunSystems) return;
   }
   // With the gun in the hand only shell boxes count.
@@ -203,9 +207,7 @@ void PlayerRaycast::Update() {
   GameObject& target = hit->gameObject();
 
   if (target.CompareTag(kAmmoTag)) {
-    SetInteractText(Term("Shotgun shells"));
-    BindUseButton(&PlayerRaycast::PickUpAmmo);
-    ShowStoreButton(false);
+    OfferAction("Shotgun shells", &PlayerRaycast::PickUpAmmo);
     return;
   }
   if (target.CompareTag(kCarTag)) {
@@ -232,34 +234,26 @@ void PlayerRaycast::Update() {
     return;
   }
   if (target.CompareTag(kDoorTag) && !held) {
-    SetInteractText(Term("Door"));
-    BindUseButton(&PlayerRaycast::ToggleDoor);
-    ShowStoreButton(false);
+    OfferAction("Door", &PlayerRaycast::ToggleDoor);
     currentDoorAnimation = target.GetComponentInParent<platform::TweenAnimation>();
     if (auto* anim = currentDoorAnimation.get()) currentDoorTween = anim->tween();
     currentCar.reset();
     return;
   }
   if (target.CompareTag(kBedTag) && !held) {
-    SetInteractText(Term("Bed"));
-    BindUseButton(&PlayerRaycast::UseBed);
-    ShowStoreButton(false);
+    OfferAction("Bed", &PlayerRaycast::UseBed);
     currentCar.reset();
     return;
   }
   // The canister's own targets, the only way into the car for it: a fuel canister at the
   // filler refuels, an oil canister at the bonnet refills the oil.
   if (target.CompareTag(kFuelTag) && held && held->GetComponent<CanisterFuel>()) {
-    SetInteractText(Term("REFUEL"));
-    BindUseButton(&PlayerRaycast::RefuelCar);
-    ShowStoreButton(false);
+    OfferAction("REFUEL", &PlayerRaycast::RefuelCar);
     currentCar.reset();
     return;
   }
   if (target.CompareTag(kOilTag) && held && held->GetComponent<CanisterOil>()) {
-    SetInteractText(Term("Fill the oil"));
-    BindUseButton(&PlayerRaycast::RefillOil);
-    ShowStoreButton(false);
+    OfferAction("Fill the oil", &PlayerRaycast::RefillOil);
     currentCar.reset();
     return;
   }

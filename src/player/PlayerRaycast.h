@@ -133,6 +133,8 @@ class PlayerRaycast : public Component {
 
   void Cast(Vector3 origin, Vector3 direction);
   void BindUseButton(Action action);
+  // The prompt for `term` and the use button bound to `action`; nothing to store.
+  void OfferAction(std::string_view term, Action action);
   void IdleOutcome();
   void NoTarget();
   void ShowUseButton(bool shown);

@@ -9,13 +9,14 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "platform/Input.h"
 #include "platform/Ui.h"
 
 namespace mm {
 
 class ButtonShortcut : public Component {
  public:
-  std::string inputButton = "Use";
+  std::string inputButton{platform::Buttons::Use};
   std::vector<Ref<platform::Selectable>> targets;
   bool skipCovered = false;
 

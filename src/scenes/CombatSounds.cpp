@@ -10,6 +10,7 @@
 
 #include "engine/core/Math.h"
 #include "scenes/Sounds.h"
+#include "scenes/SynthNoise.h"
 
 namespace mm::sounds {
 
@@ -21,19 +22,7 @@ using platform::AudioClipRef;
 constexpr float kRate = static_cast<float>(kSampleRate);
 constexpr float kTwoPi = 2 * kPi;
 
-class Noise {
- public:
-  explicit Noise(std::uint32_t seed) : s_(seed ? seed : 1u) {}
-  float Bipolar() {
-    s_ ^= s_ << 13;
-    s_ ^= s_ >> 17;
-    s_ ^= s_ << 5;
-    return static_cast<float>(s_ >> 8) / 8388608.0f - 1;
-  }
-
- private:
-  std::uint32_t s_;
-};
+using Noise = SynthNoise;
 
 size_t Frames(float seconds) {
   return static_cast<size_t>(std::lround(seconds * kRate));

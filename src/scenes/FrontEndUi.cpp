@@ -37,6 +37,15 @@ platform::ProfileRef MakeHighQualityProfile() {
   return p;
 }
 
+platform::ProfileRef AddHighQualityVolume(SceneBuild& build) {
+  auto profile = MakeHighQualityProfile();
+  GameObject& hq = build.CreateObject("High Quality Post Processing");
+  auto& volume = hq.AddComponent<platform::Volume>();
+  volume.profile = profile;
+  volume.priority = 1;
+  return profile;
+}
+
 namespace {
 
 // A quality toggle: a box with a check mark and a translated name beside it.

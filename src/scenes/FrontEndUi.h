@@ -30,6 +30,8 @@ platform::Button& AddTermButton(GameObject& parent, const std::string& name,
 // What the high-quality level adds over a scene's look: bloom around lights and glare.
 // Its effects are switched by the settings panel.
 platform::ProfileRef MakeHighQualityProfile();
+// That profile on a "High Quality Post Processing" volume above the scene's own look.
+platform::ProfileRef AddHighQualityVolume(SceneBuild& build);
 
 struct SettingsPanel {
   GameObject* root = nullptr;   // an active canvas carrying the SettingManager

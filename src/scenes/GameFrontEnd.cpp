@@ -54,11 +54,7 @@ void BuildGameFrontEnd(SceneBuild& b) {
   tint.m_nimbraCoreSystem = sky;
   tint.m_fogColorGradient = FogGradient();
 
-  auto highQuality = frontend::MakeHighQualityProfile();
-  GameObject& hq = b.CreateObject("High Quality Post Processing");
-  auto& hqVolume = hq.AddComponent<platform::Volume>();
-  hqVolume.profile = highQuality;
-  hqVolume.priority = 1;
+  auto highQuality = frontend::AddHighQualityVolume(b);
 
   GameObject& canvas = b.CreateObject("Pause Canvas");
   canvas.layer = Layers::UI;
@@ -131,7 +127,7 @@ void BuildGameFrontEnd(SceneBuild& b) {
   // Escape: closes the settings panel when it is open, else works the pause button.
   GameObject& keys = b.CreateObject("Pause Shortcut");
   auto& esc = keys.AddComponent<ButtonShortcut>();
-  esc.inputButton = "Pause";
+  esc.inputButton = platform::Buttons::Pause;
   esc.targets = {settings.back, &pauseButton};
 }
 

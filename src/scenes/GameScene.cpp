@@ -24,6 +24,7 @@
 #include "scenes/Materials.h"
 #include "scenes/PlayerBody.h"
 #include "scenes/PlayerScene.h"
+#include "scenes/SceneParts.h"
 #include "scenes/Sounds.h"
 #include "scenes/TrackedObjectFollower.h"
 #include "scenes/WorldTemplates.h"
@@ -64,22 +65,9 @@ struct GameBuild {
 };
 
 void BuildSky(SceneBuild& b, GameBuild& g) {
-  if (auto* r = b.engine().Get<platform::Rendering>()) {
-    // A warm haze over the sand; the fog display tints it through the day later on.
-    auto& s = r->renderSettings();
-    s.fog = true;
-    s.fogMode = platform::RenderSettings::FogMode::ExponentialSquared;
-    s.fogColor = {0.80f, 0.74f, 0.62f, 1};
-    s.fogDensity = 0.0028f;
-  }
-  GameObject& sun = b.CreateObject("Sun");
-  auto& light = sun.AddComponent<platform::Light>();
-  light.type = platform::Light::Type::Directional;
-  light.shadows = true;
-  // The day clock keeps its defaults: 8 in the morning, a day of 24 minutes.
-  GameObject& sky = b.CreateObject("Sky");
-  g.sky = &sky.AddComponent<platform::SkyCore>();
-  g.sky->sunLight = &light;
+  // A warm haze over the sand; the fog display tints it through the day later on. The day
+  // clock keeps its defaults: 8 in the morning, a day of 24 minutes.
+  g.sky = &AddSunAndSky(b, {0.80f, 0.74f, 0.62f, 1}, 0.0028f);
 
   // A light touch of grading: sun-bleached warmth, soft highlights and darkened corners.
   auto profile = std::make_shared<platform::Profile>("Game Look");
@@ -173,10 +161,10 @@ void WireCar(GameBuild& g) {
 void AddGunShortcuts(SceneBuild& b, const CombatRig& combat) {
   GameObject& keys = b.CreateObject("Gun Shortcuts");
   auto& fire = keys.AddComponent<ButtonShortcut>();
-  fire.inputButton = "Fire";
+  fire.inputButton = platform::Buttons::Fire;
   fire.targets = {combat.hud.fireButton};
   auto& reload = keys.AddComponent<ButtonShortcut>();
-  reload.inputButton = "Reload";
+  reload.inputButton = platform::Buttons::Reload;
   reload.targets = {combat.hud.reloadButton};
 }
 
@@ -215,7 +203,7 @@ void BuildGameScene(SceneBuild& b) {
     // E ("Use"): the exit button while driving, the use button on foot.
     GameObject& keys = b.CreateObject("Keyboard Shortcuts");
     auto& use = keys.AddComponent<ButtonShortcut>();
-    use.inputButton = "Use";
+    use.inputButton = platform::Buttons::Use;
     use.skipCovered = true;  // not through the lose panel or a menu
     use.targets = {g->dash.exitButton, g->dash.useButton};
     BuildGameFrontEnd(b);

@@ -153,8 +153,8 @@ bool ParseGameOptions(int argc, char** argv, GameOptions& out, std::string& erro
   return true;
 }
 
-std::string GameAssetDirectory(const GameOptions& opts) {
-  if (!opts.assetDir.empty()) return opts.assetDir;
+std::string AssetDirectory(const std::string& overrideDir) {
+  if (!overrideDir.empty()) return overrideDir;
   const char* env = std::getenv("MM_ASSET_DIR");
   if (env && *env) return env;
   return MM_SOURCE_ASSET_DIR;
@@ -179,7 +179,7 @@ bool SetUpGame(Engine& engine, const GameOptions& opts, std::string& error) {
   if (!engine.Get<platform::Rendering>()) InstallRendering(engine);
   if (!engine.Get<platform::Sky>()) InstallSky(engine);
   if (!engine.Get<platform::Translation>())
-    InstallTranslation(engine, TranslationOptions{GameAssetDirectory(opts), ""});
+    InstallTranslation(engine, TranslationOptions{AssetDirectory(opts.assetDir), ""});
   if (!engine.Get<platform::Ads>()) {
     AdsSettings ads;
     // A seeded run (tests, recordings) keeps the simulated adverts in step too.

@@ -46,8 +46,8 @@ bool ParseGameOptions(int argc, char** argv, GameOptions& out, std::string& erro
 // scene.
 bool SetUpGame(Engine& engine, const GameOptions& opts, std::string& error);
 
-// The folder of the game's shipped files (translations): opts.assetDir, else $MM_ASSET_DIR,
-// else the source tree's assets folder.
-std::string GameAssetDirectory(const GameOptions& opts);
+// The folder of the game's shipped files (translations, pictures): `overrideDir` if not empty,
+// else $MM_ASSET_DIR, else the source tree's assets folder. The one answer for every runner.
+std::string AssetDirectory(const std::string& overrideDir = {});
 
 }  // namespace mm

@@ -8,18 +8,12 @@
 #include "player/CanisterFuel.h"
 #include "player/CanisterOil.h"
 #include "player/TakeObject.h"
+#include "scenes/Materials.h"
 #include "scenes/SceneParts.h"
 
 namespace mm::scenes {
 
 namespace {
-
-platform::MaterialRef Material(const char* name, Color c, float smoothness) {
-  auto m = std::make_shared<platform::Material>(name);
-  m->color = c;
-  m->smoothness = smoothness;
-  return m;
-}
 
 // The common part: layer, a model child standing on the root's origin, a box collider a
 // little larger than the model (small things are hard to aim at) and a light body.
@@ -52,13 +46,13 @@ ItemKit MakeItemKit() {
   k.oilCan = primitives::MakeBox({0.16f, kOilCanHeight - 0.05f, 0.1f});
   k.oilSpout = primitives::MakeCylinder(0.018f, 0.05f, 10);
   k.shellBox = primitives::MakeBox({0.16f, kShellBoxHeight, 0.1f});
-  k.water = Material("Water Bottle", {0.45f, 0.72f, 0.95f, 1}, 0.8f);
-  k.cap = Material("Bottle Cap", {0.12f, 0.35f, 0.85f, 1}, 0.4f);
-  k.cloth = Material("Bandage", {0.95f, 0.94f, 0.9f, 1}, 0.05f);
-  k.tin = Material("Tin", {0.8f, 0.22f, 0.16f, 1}, 0.7f);
-  k.fuelRed = Material("Jerrycan", {0.78f, 0.1f, 0.06f, 1}, 0.45f);
-  k.oilBlack = Material("Oil Can", {0.12f, 0.12f, 0.11f, 1}, 0.5f);
-  k.cardboard = Material("Shell Box", {0.62f, 0.42f, 0.2f, 1}, 0.05f);
+  k.water = MakeMaterial("Water Bottle", {0.45f, 0.72f, 0.95f, 1}, 0.8f);
+  k.cap = MakeMaterial("Bottle Cap", {0.12f, 0.35f, 0.85f, 1}, 0.4f);
+  k.cloth = MakeMaterial("Bandage", {0.95f, 0.94f, 0.9f, 1}, 0.05f);
+  k.tin = MakeMaterial("Tin", {0.8f, 0.22f, 0.16f, 1}, 0.7f);
+  k.fuelRed = MakeMaterial("Jerrycan", {0.78f, 0.1f, 0.06f, 1}, 0.45f);
+  k.oilBlack = MakeMaterial("Oil Can", {0.12f, 0.12f, 0.11f, 1}, 0.5f);
+  k.cardboard = MakeMaterial("Shell Box", {0.62f, 0.42f, 0.2f, 1}, 0.05f);
   return k;
 }
 
@@ -70,7 +64,8 @@ void BuildWaterItem(GameObject& root, const ItemKit& kit) {
 }
 
 void BuildBandageItem(GameObject& root, const ItemKit& kit) {
-  Dress(root, "Bandage", kRollHeight, {0.13f, kRollHeight, 0.13f}, 0.1f);
+  // Heavy enough that the drop's push tosses it like the bottle instead of firing it away.
+  Dress(root, "Bandage", kRollHeight, {0.13f, kRollHeight, 0.13f}, 0.5f);
   Model(root, kit.roll, kit.cloth, {0, kRollHeight * 0.5f, 0});
   root.AddComponent<TakeObject>().isBandageRoll = true;
 }

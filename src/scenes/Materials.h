@@ -31,4 +31,7 @@ struct GameMaterials {
 // engine has rendering.
 GameMaterials MakeMaterials(platform::Rendering* rendering);
 
+// A plain material of one colour and shine.
+platform::MaterialRef MakeMaterial(const char* name, Color color, float smoothness = 0.15f);
+
 }  // namespace mm::scenes

@@ -36,28 +36,16 @@ const char* const kTips[] = {
     "Gas stations stand beside the road now and then. Look around them for canisters.",
     "Without water your health drains away. Drink before you run dry.",
     "A bed restores your stamina while the night passes.",
+    "Creatures prowl behind the gas stations. Take the shotgun lying by the car.",
 };
 
 // The backdrop: sand, the road running off toward the hills and the car waiting on it with
 // its lights on, in the last light of the day.
 void BuildBackdrop(SceneBuild& b) {
   GameMaterials m = MakeMaterials(b.engine().Get<platform::Rendering>());
-  if (auto* r = b.engine().Get<platform::Rendering>()) {
-    auto& s = r->renderSettings();
-    s.fog = true;
-    s.fogMode = platform::RenderSettings::FogMode::ExponentialSquared;
-    s.fogColor = {0.55f, 0.36f, 0.28f, 1};
-    s.fogDensity = 0.0035f;
-  }
-  GameObject& sun = b.CreateObject("Sun");
-  auto& light = sun.AddComponent<platform::Light>();
-  light.type = platform::Light::Type::Directional;
-  light.shadows = true;
-  GameObject& skyObj = b.CreateObject("Sky");
-  auto& sky = skyObj.AddComponent<platform::SkyCore>();
+  auto& sky = AddSunAndSky(b, {0.55f, 0.36f, 0.28f, 1}, 0.0035f);
   sky.timelineStart = 17.6f;  // the sun low in the west, held
   sky.progressTime = false;
-  sky.sunLight = &light;
 
   for (int x = -1; x <= 1; ++x)
     for (int z = -1; z <= 5; ++z) {
@@ -156,11 +144,7 @@ void BuildMenuScene(SceneBuild& b) {
   GameObject& post = b.CreateObject("Post Processing");
   auto& volume = post.AddComponent<platform::Volume>();
   volume.profile = menuProfile;
-  auto highQuality = frontend::MakeHighQualityProfile();
-  GameObject& hq = b.CreateObject("High Quality Post Processing");
-  auto& hqVolume = hq.AddComponent<platform::Volume>();
-  hqVolume.profile = highQuality;
-  hqVolume.priority = 1;
+  auto highQuality = frontend::AddHighQualityVolume(b);
 
   GameObject& canvas = b.CreateObject("Menu Canvas");
   canvas.layer = Layers::UI;
@@ -245,11 +229,11 @@ void BuildMenuScene(SceneBuild& b) {
   // Escape closes the settings panel.
   GameObject& keys = b.CreateObject("Keyboard Shortcuts");
   auto& back = keys.AddComponent<ButtonShortcut>();
-  back.inputButton = "Pause";
+  back.inputButton = platform::Buttons::Pause;
   back.targets = {settings.back};
   // Enter starts the game once the road is loaded.
   auto& start = keys.AddComponent<ButtonShortcut>();
-  start.inputButton = "Submit";
+  start.inputButton = platform::Buttons::Submit;
   start.targets = {&enter};
 }
 

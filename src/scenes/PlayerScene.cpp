@@ -96,19 +96,19 @@ PlayerSceneRig BuildPlayerScene(SceneBuild& build, const PlayerRig& player, cons
 
   // Keys for the on-screen buttons (the desktop maps them; see desktop/Controls.h).
   GameObject& keys = build.CreateObject("Player Shortcuts");
-  auto shortcut = [&keys](const char* input, std::vector<platform::Selectable*> targets) {
+  auto shortcut = [&keys](std::string_view input, std::vector<platform::Selectable*> targets) {
     auto& s = keys.AddComponent<ButtonShortcut>();
     s.inputButton = input;
     s.skipCovered = true;  // not through the lose panel
     for (auto* t : targets) s.targets.emplace_back(t);
   };
-  shortcut("Drop", {r.hud.dropButton});
-  shortcut("Store", {r.hud.storeButton});
-  shortcut("Slot1", {r.hud.water.button});
-  shortcut("Slot2", {r.hud.bandage.button});
-  shortcut("Slot3", {r.hud.cans.button});
-  shortcut("Slot4", {r.hud.gun.button});
-  shortcut("Submit", {r.hud.startAgainButton});
+  shortcut(platform::Buttons::Drop, {r.hud.dropButton});
+  shortcut(platform::Buttons::Store, {r.hud.storeButton});
+  shortcut(platform::Buttons::Slot1, {r.hud.water.button});
+  shortcut(platform::Buttons::Slot2, {r.hud.bandage.button});
+  shortcut(platform::Buttons::Slot3, {r.hud.cans.button});
+  shortcut(platform::Buttons::Slot4, {r.hud.gun.button});
+  shortcut(platform::Buttons::Submit, {r.hud.startAgainButton});
   return r;
 }
 

@@ -3,6 +3,8 @@
 #include "engine/core/Engine.h"
 #include "engine/services/rendering/Primitives.h"
 #include "platform/Physics.h"
+#include "platform/Rendering.h"
+#include "platform/Sky.h"
 
 namespace mm::scenes {
 
@@ -35,6 +37,24 @@ GameObject& PillarPart(GameObject& parent, std::string name, float radius, float
   AddMesh(o, primitives::MakeCylinder(radius, height, 12), std::move(material));
   if (collider) o.AddComponent<platform::CapsuleCollider>(Vector3::zero(), radius, height);
   return o;
+}
+
+platform::SkyCore& AddSunAndSky(SceneBuild& b, Color fogColor, float fogDensity) {
+  if (auto* r = b.engine().Get<platform::Rendering>()) {
+    auto& s = r->renderSettings();
+    s.fog = true;
+    s.fogMode = platform::RenderSettings::FogMode::ExponentialSquared;
+    s.fogColor = fogColor;
+    s.fogDensity = fogDensity;
+  }
+  GameObject& sun = b.CreateObject("Sun");
+  auto& light = sun.AddComponent<platform::Light>();
+  light.type = platform::Light::Type::Directional;
+  light.shadows = true;
+  GameObject& skyObj = b.CreateObject("Sky");
+  auto& sky = skyObj.AddComponent<platform::SkyCore>();
+  sky.sunLight = &light;
+  return sky;
 }
 
 }  // namespace mm::scenes

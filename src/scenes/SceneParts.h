@@ -5,7 +5,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Mesh.h"
+#include "engine/core/Scene.h"
 #include "platform/Rendering.h"
+#include "platform/Sky.h"
 
 namespace mm::scenes {
 
@@ -20,5 +22,9 @@ GameObject& BoxPart(GameObject& parent, std::string name, Vector3 size, Vector3 
 // A child drawing an upright cylinder, with a capsule collider when asked.
 GameObject& PillarPart(GameObject& parent, std::string name, float radius, float height,
                        Vector3 localPosition, platform::MaterialRef material, bool collider);
+
+// Exponential-squared fog of `fogColor` and `fogDensity`, the sun (a directional light
+// casting shadows) and the sky that moves it. The sky keeps its defaults for the caller to set.
+platform::SkyCore& AddSunAndSky(SceneBuild& b, Color fogColor, float fogDensity);
 
 }  // namespace mm::scenes

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/core/Math.h"
+#include "scenes/SynthNoise.h"
 
 namespace mm::sounds {
 
@@ -20,21 +21,7 @@ using platform::AudioClipRef;
 constexpr float kRate = static_cast<float>(kSampleRate);
 constexpr float kTwoPi = 2 * kPi;
 
-class Noise {
- public:
-  explicit Noise(std::uint32_t seed) : s_(seed ? seed : 1u) {}
-  std::uint32_t Next() {
-    s_ ^= s_ << 13;
-    s_ ^= s_ >> 17;
-    s_ ^= s_ << 5;
-    return s_;
-  }
-  float Unit() { return static_cast<float>(Next() >> 8) / 16777216.0f; }  // 0..1
-  float Bipolar() { return Unit() * 2 - 1; }
-
- private:
-  std::uint32_t s_;
-};
+using Noise = SynthNoise;
 
 float MidiHz(float note) {
   return 440.0f * std::pow(2.0f, (note - 69) / 12.0f);

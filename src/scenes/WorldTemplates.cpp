@@ -17,10 +17,13 @@ namespace {
 constexpr int kTileCells = 50;  // 2 m quads: smooth dunes, cheap collisions
 
 // Where creatures wait, a little above the ground so they settle on it by gravity: off the
-// tile's centre, and behind each station's shop, away from the road in front.
+// tile's centre, and well behind each station's shop, away from the road in front. A station
+// creature stands beyond its senses' reach from the pumps and the shop's door even at the
+// smallest station size, so a player can fill a canister or step into the shop (and learn
+// the creature is there from its roar) before it comes; the back room is within its reach.
 constexpr Vector3 kTileCreatureSpot{24, 0.4f, -18};
-constexpr Vector3 kStationACreatureSpot{5, 0.4f, -14};
-constexpr Vector3 kStationBCreatureSpot{-2, 0.4f, -11};
+constexpr Vector3 kStationACreatureSpot{0, 0.4f, -31};
+constexpr Vector3 kStationBCreatureSpot{-7, 0.4f, -29};
 
 TemplateRef MakeTemplate(std::string name, std::function<void(GameObject&)> build) {
   return std::make_shared<const Template>(Template{std::move(name), std::move(build)});

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "SceneRunTestSupport.h"
 #include "desktop/SceneRun.h"
 #include "engine/core/Engine.h"
 #include "platform/Sky.h"
@@ -18,27 +19,16 @@ float Brightness(Color c) {
   return (c.r + c.g + c.b) / 3;
 }
 
-// MM_TEST_SHOTS=<folder> keeps the pictures, to look at by eye.
-void Keep(const Picture& p, const char* name) {
-  if (const char* dir = std::getenv("MM_TEST_SHOTS")) {
-    std::string error;
-    p.SavePng(std::string(dir) + "/" + name + ".png", error);
-  }
-}
-
 TEST(FrontEndDesktop, TheMenuShowsTheRoadAtDuskBesideItsPanel) {
   UseHeadlessDrivers();
   test::TempDir data;
   test::TestEngine engine;
-  SceneRun run;
-  run.options.scene = "Menu";
-  run.options.dataDir = data.path();
-  run.frames = 5;
+  SceneRun run = SceneRunFor("Menu", data.path(), 5);
   SceneRunResult r = RunScene(engine.engine, run);
   if (r.init == InitResult::NoDisplay) GTEST_SKIP() << r.error;
   ASSERT_TRUE(r.ok()) << r.error;
   const Picture& p = r.picture;
-  Keep(p, "menu");
+  KeepShot(p, "menu");
   // Right of the panel: a warm evening sky above, darker ground below, not one flat colour.
   Color sky = p.Average(p.width * 3 / 4, 5, p.width - 5, p.height / 5);
   Color ground = p.Average(p.width * 3 / 4, p.height * 4 / 5, p.width - 5, p.height - 5);
@@ -52,12 +42,7 @@ TEST(FrontEndDesktop, AtNightTheHorizonShowsNoBrightBand) {
   UseHeadlessDrivers();
   test::TempDir data;
   test::TestEngine engine;
-  SceneRun run;
-  run.options.scene = "Game";
-  run.options.dataDir = data.path();
-  run.options.seed = 3;
-  run.options.seeded = true;
-  run.frames = 10;
+  SceneRun run = SceneRunFor("Game", data.path(), 10, 3);
   run.afterSetUp = [](Engine& e) {
     if (auto* sky = e.FindFirstObjectOfType<platform::SkyCore>()) sky->SetTimeline(1);
   };
@@ -65,7 +50,7 @@ TEST(FrontEndDesktop, AtNightTheHorizonShowsNoBrightBand) {
   if (r.init == InitResult::NoDisplay) GTEST_SKIP() << r.error;
   ASSERT_TRUE(r.ok()) << r.error;
   const Picture& p = r.picture;
-  Keep(p, "night");
+  KeepShot(p, "night");
   // The brightest row band across the middle third of the height, left of the HUD's bars.
   float brightest = 0;
   for (int y = p.height / 3; y < p.height * 2 / 3; y += 4)

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "SceneRunTestSupport.h"
 #include "car/CarDistanceTracker.h"
 #include "car/CarEnterExit.h"
 #include "desktop/SceneRun.h"
@@ -52,14 +53,7 @@ TEST(GameSmoke, DrivingTheRoadShowsSkyRoadAndSandAndTheOdometerCounts) {
     store.SetFloat("PlayerDistance", 0.45f);
     ASSERT_TRUE(store.Save());
   }
-  SceneRun run;
-  run.options.scene = "Game";
-  run.options.dataDir = data.path();
-  run.options.seed = 7;
-  run.options.seeded = true;
-  run.frames = 600;
-  run.width = 640;
-  run.height = 360;
+  SceneRun run = SceneRunFor("Game", data.path(), 600, 7);
   run.beforeFrame = [](Engine& e, int frame) {
     if (frame == 1) GetIn(e);
     if (frame == 2) {
@@ -86,8 +80,7 @@ TEST(GameSmoke, DrivingTheRoadShowsSkyRoadAndSandAndTheOdometerCounts) {
   const std::string shot = data.file("smoke.png");
   ASSERT_TRUE(r.picture.SavePng(shot, error)) << error;
   EXPECT_GT(std::filesystem::file_size(shot), 1000u);
-  if (const char* keep = std::getenv("MM_TEST_SHOTS"))
-    r.picture.SavePng(std::string(keep) + "/game-smoke.png", error);
+  KeepShot(r.picture, "game-smoke");
 
   const Picture& p = r.picture;
   // Sky above the horizon on both sides of the mirror, sand to the sides below it, and the
@@ -109,14 +102,7 @@ TEST(GameSmoke, HeadlightsLightTheRoadAheadAtNight) {
   auto roadAhead = [](bool lights, Color& out) {
     test::TempDir data;
     test::TestEngine engine;
-    SceneRun run;
-    run.options.scene = "Game";
-    run.options.dataDir = data.path();
-    run.options.seed = 7;
-    run.options.seeded = true;
-    run.frames = 30;
-    run.width = 640;
-    run.height = 360;
+    SceneRun run = SceneRunFor("Game", data.path(), 30, 7);
     run.afterSetUp = [](Engine& e) {
       if (auto* sky = e.Get<platform::Sky>(); sky && sky->main()) sky->main()->SetTimeline(23);
     };
@@ -129,10 +115,7 @@ TEST(GameSmoke, HeadlightsLightTheRoadAheadAtNight) {
     SceneRunResult r = RunScene(engine.engine, run);
     if (!r.ok()) return r;
     out = r.picture.Average(290, 172, 350, 192);
-    if (const char* keep = std::getenv("MM_TEST_SHOTS")) {
-      std::string error;
-      r.picture.SavePng(std::string(keep) + (lights ? "/night-lights.png" : "/night.png"), error);
-    }
+    KeepShot(r.picture, lights ? "night-lights" : "night");
     return r;
   };
   Color dark, lit;
@@ -151,14 +134,7 @@ TEST(GameSmoke, InsideAShopTheShelvesAreLitAndABottleIsAimedAt) {
   UseHeadlessDrivers();
   test::TempDir data;
   test::TestEngine engine;
-  SceneRun run;
-  run.options.scene = "Game";
-  run.options.dataDir = data.path();
-  run.options.seed = 7;
-  run.options.seeded = true;
-  run.frames = 90;
-  run.width = 640;
-  run.height = 360;
+  SceneRun run = SceneRunFor("Game", data.path(), 90, 7);
   static GameObject* body;
   static GameObject* bottle;
   run.beforeFrame = [](Engine& e, int frame) {
@@ -206,10 +182,7 @@ TEST(GameSmoke, InsideAShopTheShelvesAreLitAndABottleIsAimedAt) {
   SceneRunResult r = RunScene(engine.engine, run);
   if (r.init == InitResult::NoDisplay) GTEST_SKIP() << r.error;
   ASSERT_TRUE(r.ok()) << r.error;
-  if (const char* keep = std::getenv("MM_TEST_SHOTS")) {
-    std::string error;
-    r.picture.SavePng(std::string(keep) + "/shop.png", error);
-  }
+  KeepShot(r.picture, "shop");
   auto* hands = body->GetComponent<PlayerRaycast>();
   EXPECT_EQ(hands->interactText->text, "Water");
   // The walls round the shelf are lit, not in the dark.

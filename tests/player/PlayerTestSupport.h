@@ -205,6 +205,16 @@ class PlayerTest : public ::testing::Test {
   bool DropShown() const { return Shown(*dropButton); }
   bool StoreShown() const { return Shown(*storeButton); }
   const std::string& Prompt() const { return prompt->text; }
+  // Nothing to act on: no prompt, no use button and no store button.
+  bool Idle() const { return Prompt().empty() && !UseShown() && !StoreShown(); }
+
+  // Picks `o` up as the player would: aim, a frame for the ray, then the use button.
+  void Hold(GameObject& o) {
+    AimAt(o);
+    Frame();
+    ASSERT_TRUE(Use()) << "pick-up of " << o.name;
+    ASSERT_EQ(pr->currentTakenObject.get(), &o);
+  }
 
   // A 20 cm item at a world position, standing still in the air (no gravity).
   GameObject& Item(Vector3 at, ItemKind kind, const char* name = "Item") {

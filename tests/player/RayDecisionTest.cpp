@@ -15,16 +15,7 @@ using test::kWater;
 using test::PlayerCarTest;
 using test::PlayerTest;
 
-class RayTest : public PlayerTest {
- protected:
-  void Hold(GameObject& o) {
-    AimAt(o);
-    Frame();
-    ASSERT_TRUE(Use()) << "pick-up of " << o.name;
-    ASSERT_EQ(pr->currentTakenObject.get(), &o);
-  }
-  bool Idle() const { return Prompt().empty() && !UseShown() && !StoreShown(); }
-};
+class RayTest : public PlayerTest {};
 
 TEST_F(RayTest, ItemsOnTheGroundShowTheirTermAndBindThePickUp) {
   struct Case {

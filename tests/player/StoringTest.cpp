@@ -14,14 +14,7 @@ using test::kWater;
 
 class StoreTest : public test::PlayerTest {
  protected:
-  void Hold(GameObject& o) {
-    AimAt(o);
-    Frame();
-    ASSERT_TRUE(Use()) << "pick-up of " << o.name;
-    ASSERT_EQ(pr->currentTakenObject.get(), &o);
-  }
   void SetInteractTextForTest(const char* text) { prompt->text = text; }
-  bool Idle() const { return Prompt().empty() && !UseShown() && !StoreShown(); }
   int Sounds() const {
     int n = 0;
     for (auto& e : mixer.events())

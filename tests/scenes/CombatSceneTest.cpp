@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SceneTestSupport.h"
 #include "combat/GunSystems.h"
 #include "combat/MonsterRabbit.h"
 #include "engine/core/Engine.h"
@@ -34,15 +35,7 @@ constexpr float kDt = 1.0f / 60.0f;
 
 class CombatSceneTest : public ::testing::Test {
  protected:
-  void Start() {
-    GameOptions opts;
-    opts.dataDir = dir.path();
-    opts.scene = scenes::kGameScene;  // straight in, past the start-up card and the menu
-    opts.seed = 7;
-    opts.seeded = true;
-    std::string error;
-    ASSERT_TRUE(SetUpGame(engine.engine, opts, error)) << error;
-  }
+  void Start() { ASSERT_TRUE(test::SetUpGameScene(engine.engine, dir.path())); }
   void Run(float seconds) { engine->RunFrames(static_cast<int>(seconds / kDt), kDt); }
   GameObject* Named(const char* name) { return engine->Find(name); }
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <set>
 
+#include "SceneTestSupport.h"
 #include "car/CarDistanceTracker.h"
 #include "car/CarEnterExit.h"
 #include "car/FuelSystems.h"
@@ -61,13 +62,7 @@ class GameSceneTest : public ::testing::Test {
   // Sets the game up; `before` runs on the engine first (to put stored values in place).
   void Start(std::function<void(Engine&)> before = {}) {
     if (before) before(engine.engine);
-    GameOptions opts;
-    opts.dataDir = dir.path();
-    opts.scene = scenes::kGameScene;  // straight in, past the start-up card and the menu
-    opts.seed = 7;
-    opts.seeded = true;
-    std::string error;
-    ASSERT_TRUE(SetUpGame(engine.engine, opts, error)) << error;
+    ASSERT_TRUE(test::SetUpGameScene(engine.engine, dir.path()));
     car = engine->FindFirstObjectOfType<CarEnterExit>();
     ASSERT_NE(car, nullptr);
     vc = car->gameObject().GetComponent<platform::VehicleController>();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "SceneTestSupport.h"
 #include "car/CarEnterExit.h"
 #include "car/OilSystems.h"
 #include "combat/GunSystems.h"
@@ -53,13 +54,7 @@ float Wrap(float degrees) {
 class PlayerSceneTest : public ::testing::Test {
  protected:
   void Start() {
-    GameOptions opts;
-    opts.dataDir = dir.path();
-    opts.scene = scenes::kGameScene;  // straight in, past the start-up card and the menu
-    opts.seed = 7;
-    opts.seeded = true;
-    std::string error;
-    ASSERT_TRUE(SetUpGame(engine.engine, opts, error)) << error;
+    ASSERT_TRUE(test::SetUpGameScene(engine.engine, dir.path()));
     car = engine->FindFirstObjectOfType<CarEnterExit>();
     ASSERT_NE(car, nullptr);
     vc = car->gameObject().GetComponent<platform::VehicleController>();
@@ -282,16 +277,23 @@ TEST_F(PlayerSceneTest, TheShotgunGoesIntoTheGunSlotAndComesBack) {
 }
 
 // Each test with each of the two station templates.
-class StationTest : public PlayerSceneTest, public ::testing::WithParamInterface<size_t> {};
+class StationTest : public PlayerSceneTest, public ::testing::WithParamInterface<size_t> {
+ protected:
+  // The game started and the station under test placed beside the start, its stock settled.
+  void StartAtStation() {
+    Start();
+    Run(30);
+    st = PlaceStation(engine.engine, GetParam());
+    ASSERT_NE(st.root, nullptr);
+    ASSERT_NE(st.hinge, nullptr);
+    Seconds(1);  // its stock settles on the shelves
+  }
+  Station st;
+};
 INSTANTIATE_TEST_SUITE_P(BothStations, StationTest, ::testing::Values(0u, 1u));
 
 TEST_P(StationTest, ItemsCanistersAndShellsLieWhereTheRayLooks) {
-  Start();
-  Run(30);
-  Station st = PlaceStation(engine.engine, GetParam());
-  ASSERT_NE(st.root, nullptr);
-  ASSERT_NE(st.hinge, nullptr);
-  Seconds(1);  // its stock settles on the shelves
+  ASSERT_NO_FATAL_FAILURE(StartAtStation());
   int water = 0, bandages = 0, cans = 0, fuel = 0, oil = 0, shells = 0;
   for (auto* c : st.root->GetComponentsInChildren<platform::Collider>()) {
     GameObject& o = c->gameObject();
@@ -385,12 +387,7 @@ TEST_F(PlayerSceneTest, ThirstInTheCarShowsTheLosePanelThere) {
 }
 
 TEST_P(StationTest, TheBedFadesToBlackMovesTheClockAndFillsStamina) {
-  Start();
-  Run(30);
-  Station st = PlaceStation(engine.engine, GetParam());
-  ASSERT_NE(st.root, nullptr);
-  ASSERT_NE(st.hinge, nullptr);
-  Seconds(1);  // its stock settles on the shelves
+  ASSERT_NO_FATAL_FAILURE(StartAtStation());
   GameObject* bed = nullptr;
   for (auto* c : st.root->GetComponentsInChildren<platform::Collider>())
     if (c->gameObject().CompareTag("Bed")) bed = &c->gameObject();
@@ -422,12 +419,7 @@ TEST_P(StationTest, TheBedFadesToBlackMovesTheClockAndFillsStamina) {
 
 // The loop a new player plays, through the on-screen buttons.
 TEST_P(StationTest, IntoTheShopToTheCarAndAway) {
-  Start();
-  Run(30);
-  Station st = PlaceStation(engine.engine, GetParam());
-  ASSERT_NE(st.root, nullptr);
-  ASSERT_NE(st.hinge, nullptr);
-  Seconds(1);  // its stock settles on the shelves
+  ASSERT_NO_FATAL_FAILURE(StartAtStation());
   auto* doorTween = st.hinge->GetComponent<platform::TweenAnimation>();
   auto* doorSound = st.hinge->GetComponent<DoorSound>();
   GameObject* door = nullptr;

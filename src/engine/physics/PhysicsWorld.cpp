@@ -377,9 +377,11 @@ void PhysicsWorld::BuildShape(Collider::Impl& c) {
       c.halfExtents =
           btVector3(std::max(he.x, 1e-4f), std::max(he.y, 1e-4f), std::max(he.z, 1e-4f));
       auto b = std::make_unique<btBoxShape>(c.halfExtents);
-      // Bullet rounds box edges by the margin; keep it small against the box.
+      // Bullet rounds box edges by the margin; keep it small against the box, yet not so
+      // small on thin boxes that their contacts with a ground mesh fall back to the deep
+      // penetration solver, which can push a small box rolling on the road through it.
       const float minHalf = std::min({c.halfExtents.x(), c.halfExtents.y(), c.halfExtents.z()});
-      b->setMargin(std::min(0.04f, 0.2f * minHalf));
+      b->setMargin(std::min(0.04f, 0.5f * minHalf));
       shape = std::move(b);
       break;
     }
@@ -581,6 +583,7 @@ void PhysicsWorld::ApplyBodySettings(Rigidbody::Impl& b) {
     body.setMassProps(rb.mass(), inertia);
     body.forceActivationState(b.neverSleep ? DISABLE_DEACTIVATION : ACTIVE_TAG);
   }
+  SetSweep(b);
   body.updateInertiaTensor();
   const btScalar lin = 1 - std::exp(-std::max(0.0f, rb.drag()));
   const btScalar ang = 1 - std::exp(-std::max(0.0f, rb.angularDrag()));
@@ -591,6 +594,103 @@ void PhysicsWorld::ApplyBodySettings(Rigidbody::Impl& b) {
   else
     body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
   if (wasIn) AddBodyToWorld(b);
+}
+
+void PhysicsWorld::SetSweep(Rigidbody::Impl& b) {
+  b.sweepRadius = 0;
+  if (b.rb->isKinematic() || b.compound->getNumChildShapes() == 0) return;
+  btVector3 mn, mx;
+  b.compound->getAabb(btTransform::getIdentity(), mn, mx);
+  const btVector3 size = mx - mn;
+  const btScalar thinnest = std::min({size.x(), size.y(), size.z()});
+  // Large bodies (the car, a creature) are thick enough for the ordinary contacts.
+  if (thinnest > kSweptBodyThickness) return;
+  // A quarter of its thickness: how far it may move in a step unswept, and how far the swept
+  // shapes keep inside it.
+  b.sweepRadius = 0.25f * thinnest;
+}
+
+namespace {
+
+// The first static, solid thing a swept ball meets that the body itself collides with.
+struct StaticSweep : btCollisionWorld::ClosestConvexResultCallback {
+  StaticSweep(const btRigidBody& self, const btVector3& from, const btVector3& to)
+      : ClosestConvexResultCallback(from, to), self_(self) {
+    m_collisionFilterGroup = self.getBroadphaseHandle()->m_collisionFilterGroup;
+    m_collisionFilterMask = self.getBroadphaseHandle()->m_collisionFilterMask;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == &self_ || !o->isStaticObject() || !o->hasContactResponse()) return false;
+    return ClosestConvexResultCallback::needsCollision(proxy);
+  }
+  // Only a surface the ball runs into counts; one it slides along or leaves does not.
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    btVector3 n = r.m_hitNormalLocal;
+    if (!normalInWorld) n = r.m_hitCollisionObject->getWorldTransform().getBasis() * n;
+    if (n.dot(m_convexToWorld - m_convexFromWorld) >= 0) return 1;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+  }
+  const btRigidBody& self_;
+};
+
+}  // namespace
+
+void PhysicsWorld::SweepBeforeStep() {
+  for (auto& b : bodies_)
+    if (b->sweepRadius > 0 && b->inWorld) b->sweepFrom = b->body->getWorldTransform().getOrigin();
+}
+
+void PhysicsWorld::SweepAfterStep() {
+  // Bullet's own motion clamping passes over compound bodies, and every body here is one:
+  // a small body that moved more than a quarter of its thickness in the step is swept from
+  // where it was, so a bottle thrown at the road or any thin thing falling fast cannot pass
+  // through the one-sided ground in one step and drop out of the world. Each of its boxes is
+  // swept a little shrunk, so one resting or sliding on the ground does not catch on it. The
+  // body stops where a box first runs into something and loses the speed it had into the
+  // surface; the contacts of the next step take it from there.
+  for (auto& bp : bodies_) {
+    Rigidbody::Impl& b = *bp;
+    if (b.sweepRadius <= 0 || !b.inWorld || b.rb->isKinematic()) continue;
+    btRigidBody& body = *b.body;
+    btTransform to = body.getWorldTransform();
+    const btVector3 motion = to.getOrigin() - b.sweepFrom;
+    if (motion.length2() <= b.sweepRadius * b.sweepRadius) continue;
+    btTransform from = to;
+    from.setOrigin(b.sweepFrom);
+    btScalar fraction = 1;
+    btVector3 normal(0, 1, 0);
+    const btCompoundShape& comp = *b.compound;
+    for (int i = 0; i < comp.getNumChildShapes(); ++i) {
+      const btCollisionShape* child = comp.getChildShape(i);
+      const btTransform& local = comp.getChildTransform(i);
+      std::unique_ptr<btConvexShape> swept;
+      if (child->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        const btVector3 he = static_cast<const btBoxShape*>(child)->getHalfExtentsWithMargin();
+        const btScalar inset = b.sweepRadius;  // a quarter of the body's thickness
+        swept = std::make_unique<btBoxShape>(btVector3(std::max<btScalar>(he.x() - inset, 0.005f),
+                                                       std::max<btScalar>(he.y() - inset, 0.005f),
+                                                       std::max<btScalar>(he.z() - inset, 0.005f)));
+        swept->setMargin(0.001f);
+      } else {
+        swept = std::make_unique<btSphereShape>(b.sweepRadius);
+      }
+      const btTransform f = from * local, t = to * local;
+      StaticSweep hit(body, f.getOrigin(), t.getOrigin());
+      world_->convexSweepTest(swept.get(), f, t, hit);
+      if (hit.hasHit() && hit.m_closestHitFraction < fraction) {
+        fraction = hit.m_closestHitFraction;
+        normal = hit.m_hitNormalWorld;  // facing the body
+      }
+    }
+    if (fraction >= 1) continue;
+    to.setOrigin(b.sweepFrom + motion * fraction);
+    body.setWorldTransform(to);
+    body.setInterpolationWorldTransform(to);
+    const btScalar into = body.getLinearVelocity().dot(normal);
+    if (into < 0) body.setLinearVelocity(body.getLinearVelocity() - normal * into);
+    world_->updateSingleAabb(&body);
+  }
 }
 
 void PhysicsWorld::AddBodyToWorld(Rigidbody::Impl& b) {
@@ -799,7 +899,9 @@ void PhysicsWorld::FixedStep(float h) {
     world_->updateSingleAabb(b->body.get());
   }
   for (VehicleController* v : vehicles_) VehicleControllerAccess::Ensure(*v, *this);
+  SweepBeforeStep();
   world_->stepSimulation(h, 0, h);
+  SweepAfterStep();
   world_->updateAabbs();
   WriteBack();
   for (auto& b : bodies_)

@@ -107,6 +107,8 @@ struct Rigidbody::Impl {
   Quaternion moveRotation;
   int cachedLayer = 0;
   std::vector<Joint::Impl*> joints;  // joints whose Bullet constraint holds this body
+  float sweepRadius = 0;             // > 0: a small dynamic body, swept along each step's motion
+  btVector3 sweepFrom{0, 0, 0};
   bool kinematic() const { return rb->isKinematic(); }
 };
 
@@ -213,6 +215,11 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
   void RebuildCompound(Rigidbody::Impl& b);
   void UpdateChildPoses(Rigidbody::Impl& b);
   void ApplyBodySettings(Rigidbody::Impl& b);
+  // Small dynamic bodies are swept along each step's motion (see SweepAfterStep).
+  void SetSweep(Rigidbody::Impl& b);
+  void SweepBeforeStep();
+  void SweepAfterStep();
+  static constexpr float kSweptBodyThickness = 0.5f;
   void TeleportBody(Rigidbody::Impl& b);
   btTransform BodyFrameFromTransform(const Rigidbody::Impl& b) const;
   btTransform ShapeFrameFromTransform(const Collider::Impl& c) const;
