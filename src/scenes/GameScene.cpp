@@ -18,6 +18,7 @@
 #include "scenes/CarTemplate.h"
 #include "scenes/CombatContent.h"
 #include "scenes/Dashboard.h"
+#include "scenes/EngineButtonLamp.h"
 #include "scenes/GameFrontEnd.h"
 #include "scenes/GameScenes.h"
 #include "scenes/Materials.h"
@@ -130,6 +131,7 @@ void WireCar(GameBuild& g) {
   c.enterExit->exitPlayerPosition = &c.exitPoint->transform();
   c.enterExit->startStopEngine = d.engineButton;
   c.enterExit->exitCar = d.exitButton;
+  d.engineLamp->car = c.controller;
 
   c.fuel->fuelImage = d.fuelFill;
   c.fuel->fuelIndicator = d.fuelLamp;
