@@ -33,6 +33,9 @@ void CarEnterExit::EnterCar(GameObject* /*player*/) {
 void CarEnterExit::StartStopEngine() {
   auto& car = ControllerOf(gameObject());
   auto* fuel = gameObject().GetComponent<FuelSystems>();
+  // A press while the start counts down would flip the controls flag away from the engine
+  // that is about to run, leaving a running car that does not drive: it is ignored.
+  if (car.engineStarting()) return;
   if (car.engineRunning()) {
     car.StopEngine();
   } else {

@@ -25,7 +25,7 @@ class CarEnterExit : public Component {
   // not used; neither the engine nor the driving controls change.
   void EnterCar(GameObject* player = nullptr);
   // The engine button: stops a running engine, or starts it when there is fuel, then flips
-  // the driving-controls flag.
+  // the driving-controls flag. A press while a start is pending does nothing.
   void StartStopEngine();
   // The exit button: puts the player at the exit point, swaps the views back, stops the
   // engine and takes the controls away.

@@ -1,11 +1,18 @@
 #include "desktop/DesktopApp.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "desktop/GlLoader.h"
+#include "desktop/KeepLibrariesLoaded.h"
 #include "platform/Audio.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
@@ -45,8 +52,36 @@ bool Picture::SavePng(const std::string& path, std::string& error) const {
     error = "no picture to write";
     return false;
   }
-  if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-    error = "cannot write " + path;
+  // Encoded in memory and written here, so that every failed write (a full disk) is seen.
+  std::string png;
+  auto append = [](void* out, void* data, int size) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(data),
+                                           static_cast<size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4)) {
+    error = "cannot encode the picture for " + path;
+    return false;
+  }
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  int err = 0;
+  for (size_t done = 0; done < png.size() && !err;) {
+    ssize_t n = ::write(fd, png.data() + done, png.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      err = n < 0 ? errno : ENOSPC;
+    else
+      done += static_cast<size_t>(n);
+  }
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (::close(fd) != 0 && !err) err = errno;
+  if (err) {
+    if (regular) ::unlink(path.c_str());  // no half picture left behind
+    error = "cannot write " + path + ": " + std::strerror(err);
     return false;
   }
   return true;
@@ -93,6 +128,7 @@ InitResult DesktopApp::Init(Engine& engine, const DesktopConfig& config, std::st
     return InitResult::NoDisplay;
   }
   SDL_GL_MakeCurrent(window_, context_);
+  KeepLoadedLibrariesUnderSanitizer();
   if (!gl::Load(error)) {
     Shutdown();
     return InitResult::NoDisplay;
@@ -185,6 +221,7 @@ void DesktopApp::Render() {
   scene_.Render(*engine_, w, h);
   ui_.Draw(*engine_, scene_, w, h);
   if (overlay) DrawOverlay();
+  DrawToast();
 }
 
 void DesktopApp::DrawOverlay() {
@@ -245,6 +282,7 @@ bool DesktopApp::Frame(float dt) {
     fps_ = fps_ <= 0 ? static_cast<float>(1 / real)
                      : fps_ * 0.9f + static_cast<float>(1 / real) * 0.1f;
   engine_->Tick(dt);
+  if (toastLeft_ > 0) toastLeft_ -= static_cast<float>(real > 0 ? real : dt);
   Render();
   if (captureNext_) {
     capture_ = ReadPixels();
@@ -266,10 +304,29 @@ void DesktopApp::SaveF12Screenshot() {
   std::strftime(name, sizeof name, "mirage-mile-%Y%m%d-%H%M%S.png", &tm);
   std::string dir = config_.screenshotDir.empty() ? "." : config_.screenshotDir;
   std::string path = dir + "/" + name, error;
-  if (capture_.SavePng(path, error))
+  if (capture_.SavePng(path, error)) {
     std::fprintf(stderr, "mm-game: screenshot %s\n", path.c_str());
-  else
+    ShowToast("Screenshot saved: " + path);
+  } else {
     std::fprintf(stderr, "mm-game: %s\n", error.c_str());
+    engine_->log().Error("Screenshot not saved: " + error);
+    ShowToast("Screenshot not saved: " + error);
+  }
+}
+
+void DesktopApp::ShowToast(std::string text) {
+  toast_ = std::move(text);
+  toastLeft_ = kToastSeconds;
+}
+
+void DesktopApp::DrawToast() {
+  if (toastLeft_ <= 0 || toast_.empty()) return;
+  float px = std::max(12.0f, static_cast<float>(drawableH_) / 45);
+  ui_.Begin(drawableW_, drawableH_);
+  platform::UiRect box{0, px * 2.5f, static_cast<float>(drawableW_), px * 1.8f};
+  ui_.Rect(box, Color(0, 0, 0, 0.6f));
+  ui_.Text(toast_, box, px, Color(1, 1, 0.85f, 1), platform::TextAnchor::MiddleCenter);
+  ui_.End();
 }
 
 int DesktopApp::Run(int frames, const std::string& screenshot) {

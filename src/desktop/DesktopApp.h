@@ -99,6 +99,9 @@ class DesktopApp {
   void HandleAction(Action a);
   void DrawOverlay();
   void SaveF12Screenshot();
+  // A line of text over the bottom of the picture for a few seconds (F12's result).
+  void ShowToast(std::string text);
+  void DrawToast();
 
   Engine* engine_ = nullptr;
   DesktopConfig config_;
@@ -114,6 +117,9 @@ class DesktopApp {
   bool quit_ = false;
   bool captureNext_ = false;
   bool screenshotAsked_ = false;
+  static constexpr float kToastSeconds = 4;
+  std::string toast_;
+  float toastLeft_ = 0;
   Picture capture_;
   float fps_ = 0;
   Uint64 lastFrameCounter_ = 0;

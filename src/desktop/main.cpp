@@ -15,7 +15,11 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mm-game [--scene NAME] [--data-dir DIR] [--seed N] [--frames N]\n"
-    "               [--screenshot FILE.png] [--windowed WxH]\n";
+    "               [--screenshot FILE.png] [--windowed WxH]\n"
+    "  --frames N           quit after N frames\n"
+    "  --screenshot FILE    write the last frame to FILE (PNG); exits 1 when it cannot\n"
+    "  --windowed WxH       a window of that size instead of full screen\n"
+    "  (a fixed frame time, --dt, is for mm-headless only)\n";
 
 }  // namespace
 
@@ -27,7 +31,7 @@ int main(int argc, char** argv) {
     }
   mm::GameOptions opts;
   std::string error;
-  if (!mm::ParseGameOptions(argc, argv, opts, error)) {
+  if (!mm::ParseGameOptions(argc, argv, opts, error, mm::GameRunner::Game)) {
     std::fprintf(stderr, "mm-game: %s\n%s", error.c_str(), kUsage);
     return 2;
   }

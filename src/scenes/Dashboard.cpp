@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/services/ui/UiBuild.h"
 #include "platform/Input.h"
+#include "scenes/EngineButtonLamp.h"
 #include "scenes/PedalButton.h"
 
 namespace mm::scenes {
@@ -177,6 +178,9 @@ Dashboard BuildDashboard(SceneBuild& build, const platform::RenderTextureRef& re
   // reach on a phone and clickable with the mouse.
   d.engineButton = &MakeButton(car, "Engine Button", "ENGINE", {1, 0}, {-290, 24}, {110, 110}, 20);
   d.engineButton->gameObject().GetComponent<Image>()->sprite = kCircleSprite;
+  d.engineLamp = &d.engineButton->gameObject().AddComponent<EngineButtonLamp>();
+  d.engineLamp->face = d.engineButton->gameObject().GetComponent<Image>();
+  d.engineLamp->stoppedColor = kButton;
   d.brake = &MakePedal(car, "Brake Pedal", "BRAKE", {1, 0}, {-150, 140}, {110, 150},
                        platform::Axes::Brake, 1);
   d.throttle = &MakePedal(car, "Throttle Pedal", "GAS", {1, 0}, {-20, 140}, {120, 190},

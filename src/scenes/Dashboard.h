@@ -6,8 +6,9 @@
 #include "platform/Ui.h"
 
 namespace mm {
+class EngineButtonLamp;
 class PedalButton;
-}
+}  // namespace mm
 
 namespace mm::scenes {
 
@@ -20,6 +21,7 @@ struct Dashboard {
   GameObject* playerUI = nullptr;  // stick, look pad and use button; active on foot
 
   platform::Button* engineButton = nullptr;
+  EngineButtonLamp* engineLamp = nullptr;  // its car is set by the scene
   platform::Button* exitButton = nullptr;
   platform::Button* lightsButton = nullptr;
   platform::Button* rearViewButton = nullptr;

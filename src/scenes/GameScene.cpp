@@ -19,6 +19,7 @@
 #include "scenes/CombatContent.h"
 #include "scenes/Dashboard.h"
 #include "scenes/DashboardKeys.h"
+#include "scenes/EngineButtonLamp.h"
 #include "scenes/GameFrontEnd.h"
 #include "scenes/GameScenes.h"
 #include "scenes/Materials.h"
@@ -131,6 +132,7 @@ void WireCar(GameBuild& g) {
   c.enterExit->exitPlayerPosition = &c.exitPoint->transform();
   c.enterExit->startStopEngine = d.engineButton;
   c.enterExit->exitCar = d.exitButton;
+  d.engineLamp->car = c.controller;
 
   c.fuel->fuelImage = d.fuelFill;
   c.fuel->fuelIndicator = d.fuelLamp;

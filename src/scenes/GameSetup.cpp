@@ -1,9 +1,12 @@
 #include "scenes/GameSetup.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string_view>
 
 #include "engine/core/Engine.h"
 #include "engine/services/ads/LocalAds.h"
@@ -22,6 +25,7 @@
 #include "platform/Physics.h"
 #include "platform/RoadMesh.h"
 #include "scenes/GameScenes.h"
+#include "scenes/StoreNotice.h"
 
 #ifndef MM_SOURCE_ASSET_DIR
 #define MM_SOURCE_ASSET_DIR "assets"
@@ -31,15 +35,38 @@ namespace mm {
 
 namespace {
 
-bool ParseInt(const char* s, long long& out) {
-  const char* end = s + std::strlen(s);
-  auto r = std::from_chars(s, end, out);
-  return r.ec == std::errc() && r.ptr == end;
+// The whole text is one unsigned decimal number no greater than `max`: no sign, no spaces,
+// no trailing characters, no wrap-around.
+bool ParseCount(std::string_view s, std::uint64_t max, std::uint64_t& out) {
+  if (s.empty() || s.front() < '0' || s.front() > '9') return false;
+  std::uint64_t n = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || n > max) return false;
+  out = n;
+  return true;
+}
+
+// Seconds as a plain decimal ("0.5", "3600"); no exponents, signs, infinities or NaN.
+bool ParseSeconds(std::string_view s, double& out) {
+  if (s.empty() || s.size() > 32) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || c == '.')) return false;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::fixed);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+std::string Quoted(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s.substr(0, 64)) out += (static_cast<unsigned char>(c) < 0x20 ? '?' : c);
+  if (s.size() > 64) out += "...";
+  return out + "\"";
 }
 
 }  // namespace
 
-bool ParseGameOptions(int argc, char** argv, GameOptions& out, std::string& error) {
+bool ParseGameOptions(int argc, char** argv, GameOptions& out, std::string& error,
+                      GameRunner runner) {
+  const bool headless = runner == GameRunner::Headless;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](const char* what) -> const char* {
@@ -57,49 +84,69 @@ bool ParseGameOptions(int argc, char** argv, GameOptions& out, std::string& erro
       const char* v = value("a directory");
       if (!v) return false;
       out.dataDir = v;
-    } else if (a == "--screenshot") {
+    } else if (a == "--screenshot" && !headless) {
       const char* v = value("a file name");
       if (!v) return false;
       out.screenshot = v;
-    } else if (a == "--seed" || a == "--frames") {
+    } else if (a == "--seed") {
       const char* v = value("a whole number");
-      long long n = 0;
       if (!v) return false;
-      if (!ParseInt(v, n) || n < 0) {
-        error = a + " needs a whole number, not \"" + v + "\"";
+      std::uint64_t n = 0;
+      if (!ParseCount(v, std::numeric_limits<std::uint64_t>::max(), n)) {
+        error = "--seed needs a whole number from 0 to 18446744073709551615, not " + Quoted(v);
         return false;
       }
-      if (a == "--seed") {
-        out.seed = static_cast<std::uint64_t>(n);
-        out.seeded = true;
-      } else {
-        out.frames = static_cast<int>(n);
+      out.seed = n;
+      out.seeded = true;
+    } else if (a == "--frames") {
+      const char* v = value("a whole number");
+      if (!v) return false;
+      std::uint64_t n = 0;
+      if (!ParseCount(v, kMaxFrames, n)) {
+        error = "--frames needs a whole number from 0 to " + std::to_string(kMaxFrames) + ", not " +
+                Quoted(v);
+        return false;
       }
-    } else if (a == "--dt") {
+      out.frames = static_cast<int>(n);
+    } else if (a == "--dt" && headless) {
       const char* v = value("seconds");
       if (!v) return false;
-      char* end = nullptr;
-      double d = std::strtod(v, &end);
-      if (!end || *end || !(d > 0 && d < 10)) {
-        error = "--dt needs seconds between 0 and 10, not \"" + std::string(v) + "\"";
+      double d = 0;
+      if (!ParseSeconds(v, d) || !(d > 0 && d <= 1)) {
+        error = "--dt needs seconds above 0 and at most 1, not " + Quoted(v);
         return false;
       }
       out.frameTime = static_cast<float>(d);
-    } else if (a == "--windowed") {
-      const char* v = value("a size like 1280x720");
+    } else if (a == "--soak" && headless) {
+      const char* v = value("seconds");
       if (!v) return false;
-      int w = 0, h = 0;
-      char x = 0;
-      if (std::sscanf(v, "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 160 ||
-          h < 120 || w > 16384 || h > 16384) {
-        error = "--windowed needs a size like 1280x720, not \"" + std::string(v) + "\"";
+      double d = 0;
+      if (!ParseSeconds(v, d) || !(d > 0 && d <= kMaxSoakSeconds)) {
+        error = "--soak needs simulated seconds above 0 and at most " +
+                std::to_string(static_cast<long long>(kMaxSoakSeconds)) + ", not " + Quoted(v);
         return false;
       }
-      out.windowWidth = w;
-      out.windowHeight = h;
+      out.soakSeconds = d;
+    } else if (a == "--windowed" && !headless) {
+      const char* v = value("a size like 1280x720");
+      if (!v) return false;
+      std::string_view text(v);
+      size_t x = text.find_first_of("xX");
+      std::uint64_t w = 0, h = 0;
+      if (x == std::string_view::npos || !ParseCount(text.substr(0, x), kMaxWindowSide, w) ||
+          !ParseCount(text.substr(x + 1), kMaxWindowSide, h) || w < kMinWindowWidth ||
+          h < kMinWindowHeight || w * h > kMaxWindowPixels) {
+        error = "--windowed needs a size like 1280x720, from " + std::to_string(kMinWindowWidth) +
+                "x" + std::to_string(kMinWindowHeight) + " up to " +
+                std::to_string(kMaxWindowPixels) + " pixels with no side over " +
+                std::to_string(kMaxWindowSide) + ", not " + Quoted(v);
+        return false;
+      }
+      out.windowWidth = static_cast<int>(w);
+      out.windowHeight = static_cast<int>(h);
       out.windowed = true;
     } else {
-      error = "unknown option \"" + a + "\"";
+      error = "unknown option " + Quoted(a);
       return false;
     }
   }
@@ -158,6 +205,7 @@ bool SetUpGame(Engine& engine, const GameOptions& opts, std::string& error) {
     error = "no scene named \"" + name + "\"";
     return false;
   }
+  InstallStoreNoticeIfNeeded(engine);
   return true;
 }
 

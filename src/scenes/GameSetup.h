@@ -19,10 +19,26 @@ struct GameOptions {
   bool seeded = false;
   int windowWidth = 1280, windowHeight = 720;
   bool windowed = false;
+  double soakSeconds = 0;  // headless only: > 0 plays the game with random input this long
 };
 
-// Parses --scene, --data-dir, --seed, --frames, --dt, --screenshot, --windowed WxH.
-bool ParseGameOptions(int argc, char** argv, GameOptions& out, std::string& error);
+// Bounds of the numbers on the command line.
+inline constexpr std::uint64_t kMaxFrames = 2147483647;
+inline constexpr double kMaxSoakSeconds = 1e7;  // about 116 days of play
+// The renderer keeps several full-size buffers per window pixel: past 8K the window
+// would take gigabytes.
+inline constexpr std::uint64_t kMinWindowWidth = 160, kMinWindowHeight = 120;
+inline constexpr std::uint64_t kMaxWindowSide = 8192;
+inline constexpr std::uint64_t kMaxWindowPixels = 7680ull * 4320ull;
+
+// Which program reads the options: each takes only its own.
+enum class GameRunner { Game, Headless };
+
+// Parses --scene, --data-dir, --seed, --frames; the game also --screenshot and --windowed WxH,
+// the headless runner --dt and --soak. Numbers are checked strictly: a sign, trailing text or
+// a value out of range is an error, never wrapped or cut.
+bool ParseGameOptions(int argc, char** argv, GameOptions& out, std::string& error,
+                      GameRunner runner = GameRunner::Game);
 
 // Installs every engine service the game uses (each one the engine does not have yet: a
 // caller may put its own in first), registers the scenes and loads the first one, or

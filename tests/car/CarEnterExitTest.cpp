@@ -133,16 +133,27 @@ TEST_F(CarEnterExitTest, WithoutFuelGaugeTheButtonStartsWithoutAsking) {
   EXPECT_TRUE(rig.vc->canControl);
 }
 
-TEST_F(CarEnterExitTest, ASecondPressWithinTheStartDelayLeavesTheEngineRunningWithoutControls) {
+TEST_F(CarEnterExitTest, PressesWithinTheStartDelayLeaveADrivableCar) {
   Build();
   cee->EnterCar(player);
   PressEngine();
   Seconds(0.5f);
-  PressEngine();  // the engine is not running yet: a second start, and the flag flips back
-  EXPECT_FALSE(rig.vc->canControl);
-  Seconds(1);
+  PressEngine();  // still starting: ignored, the start and the flag stay in step
+  EXPECT_TRUE(rig.vc->engineStarting());
+  EXPECT_TRUE(rig.vc->canControl);
+  Seconds(0.3f);
+  PressEngine();
+  Seconds(0.4f);
   EXPECT_TRUE(rig.vc->engineRunning());
+  EXPECT_TRUE(rig.vc->canControl);
+  // The next press stops it, and the two are still in step.
+  PressEngine();
+  EXPECT_FALSE(rig.vc->engineRunning());
   EXPECT_FALSE(rig.vc->canControl);
+  PressEngine();
+  Seconds(1.2f);
+  EXPECT_TRUE(rig.vc->engineRunning());
+  EXPECT_TRUE(rig.vc->canControl);
   PressExit();
   EXPECT_FALSE(rig.vc->engineRunning());
   EXPECT_FALSE(rig.vc->canControl);

@@ -160,7 +160,9 @@ TEST(CarIntegration, DriveTwoKilometresRunDryAndGetOut) {
   // The car really went that far, within what the wheels slip.
   const Vector3 drove = s.car->transform().position();
   EXPECT_NEAR(std::hypot(drove.x, drove.z) / 1000, 2.0f, 0.1f);
-  // Saved every 10 s of running: the file holds a distance at most 10 s behind.
+  // Saved every 10 s of running: the file holds a distance at most 10 s behind (once the
+  // background writer has written the last save).
+  ASSERT_TRUE(run.store->Flush());
   const float stored = StoredIn(dir.path(), "PlayerDistance");
   EXPECT_GT(stored, 1.0f);
   EXPECT_LE(stored, s.odometer->totalDistance());
@@ -262,7 +264,8 @@ TEST(CarIntegration, LeavingTheGameSceneKeepsFuelOilAndDistance) {
     ASSERT_GT(was.distance, 0.05f);
     auto load = run.te->scenes().LoadSceneAsync("Menu");
     while (!load->isDone()) run.te->Tick(kDt);
-    // The file already holds the levels, before any quit.
+    // The file already holds the levels, before any quit, once the background writer is done.
+    ASSERT_TRUE(run.store->Flush());
     EXPECT_FLOAT_EQ(StoredIn(dir.path(), "CurrentFuel"), was.fuel);
     EXPECT_FLOAT_EQ(StoredIn(dir.path(), "CurrentOil"), was.oil);
     EXPECT_FLOAT_EQ(StoredIn(dir.path(), "PlayerDistance"), was.distance);

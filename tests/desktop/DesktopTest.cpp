@@ -5,8 +5,10 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -1136,6 +1138,43 @@ TEST_F(DesktopFixture, ScreenshotIsAReadablePng) {
   EXPECT_EQ(sig[1], 'P');
   EXPECT_EQ(sig[2], 'N');
   EXPECT_EQ(sig[3], 'G');
+}
+
+TEST_F(DesktopFixture, AScreenshotThatCannotBeWrittenIsAFailure) {
+  Open([](SceneBuild& b) { Desert(b); });
+  Picture p = Frames(1);
+  std::string error;
+  if (std::FILE* full = std::fopen("/dev/full", "wb")) {
+    std::fclose(full);
+    EXPECT_FALSE(p.SavePng("/dev/full", error));
+    EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
+  }
+  test::TempDir dir;
+  EXPECT_FALSE(p.SavePng(dir.file("missing/shot.png"), error));
+  EXPECT_NE(error.find("missing/shot.png"), std::string::npos) << error;
+}
+
+TEST_F(DesktopFixture, F12ThatCannotWriteSaysSo) {
+  DesktopConfig cfg;
+  cfg.width = kW;
+  cfg.height = kH;
+  cfg.hidden = true;
+  cfg.screenshotDir = "/dev/null";  // not a folder: nothing can be written there
+  std::string error;
+  ASSERT_EQ(app.Init(engine, cfg, error), InitResult::Ok) << error;
+  Open([](SceneBuild& b) { Desert(b); });
+  Frames(1);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.scancode = SDL_SCANCODE_F12;
+  ASSERT_EQ(SDL_PushEvent(&key), 1);
+  key.type = SDL_KEYUP;
+  ASSERT_EQ(SDL_PushEvent(&key), 1);
+  Frames(3);
+  bool said = false;
+  for (const auto& line : engine->log().lines())
+    said = said || line.find("Screenshot not saved") != std::string::npos;
+  EXPECT_TRUE(said);
 }
 
 TEST(SceneRun, RunsAPrebuiltSceneAndReturnsThePicture) {

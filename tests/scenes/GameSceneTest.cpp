@@ -30,6 +30,7 @@
 #include "platform/Ui.h"
 #include "platform/Vehicle.h"
 #include "platform/Walker.h"
+#include "scenes/EngineButtonLamp.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameSetup.h"
 #include "scenes/PedalButton.h"
@@ -251,6 +252,31 @@ TEST_F(GameSceneTest, EngineButtonStartsTheEngineAfterItsDelay) {
   Run(2);
   EXPECT_FALSE(vc->engineRunning());
   EXPECT_FALSE(vc->canControl);
+}
+
+TEST_F(GameSceneTest, TwoTapsWithinTheStartDelayLeaveADrivableCarAndTheButtonShowsTheStart) {
+  Start();
+  GetIn();
+  Run(10);
+  auto* lamp = car->startStopEngine->gameObject().GetComponent<EngineButtonLamp>();
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_EQ(lamp->shown(), EngineButtonLamp::Shown::Stopped);
+  const Vector2 at =
+      car->startStopEngine->gameObject().GetComponent<platform::RectTransform>()->rect().center();
+  ASSERT_TRUE(ui->Tap(at));
+  Run(static_cast<int>(vc->startDelay * 0.3f / kDt));
+  EXPECT_EQ(lamp->shown(), EngineButtonLamp::Shown::Starting);
+  ASSERT_TRUE(ui->Tap(at));
+  Run(static_cast<int>(vc->startDelay / kDt) + 10);
+  EXPECT_TRUE(vc->engineRunning());
+  EXPECT_TRUE(vc->canControl);
+  EXPECT_EQ(lamp->shown(), EngineButtonLamp::Shown::Running);
+  const Vector3 from = CarPosition();
+  input->SetAxis(platform::Axes::Throttle, 1);
+  Run(180);
+  input->SetAxis(platform::Axes::Throttle, 0);
+  EXPECT_GT(vc->speed(), 20.0f);
+  EXPECT_GT((CarPosition() - from).magnitude(), 10.0f);
 }
 
 TEST_F(GameSceneTest, HoldingTheThrottleDrivesDownTheRoadAndTheOdometerCounts) {

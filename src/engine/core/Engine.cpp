@@ -368,6 +368,7 @@ void Engine::Quit() {
   for (auto& r : all)
     if (Component* c = r.get()) c->OnApplicationQuit();
   scenes_->UnloadAll();
+  for (auto& s : services_) s->OnQuit();
 }
 
 }  // namespace mm

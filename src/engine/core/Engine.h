@@ -56,6 +56,8 @@ class Service {
   virtual void FixedStep(float /*h*/) {}
   virtual void Update(float /*dt*/) {}
   virtual void EndFrame() {}
+  // Called by Engine::Quit once the scenes are torn down (what they saved is finished).
+  virtual void OnQuit() {}
 };
 
 // Reports changes of observed transforms (see Transform::AddObserver).

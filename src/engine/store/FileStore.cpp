@@ -1,16 +1,22 @@
 #include "engine/store/FileStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace mm {
 
@@ -75,8 +81,10 @@ struct Reader {
   }
 };
 
+// strerror_r: the background writer words its errors while the game runs on.
 std::string ErrnoText(int e) {
-  return std::strerror(e);
+  char buf[128];
+  return strerror_r(e, buf, sizeof buf);
 }
 
 // A path fit for one log line: control characters shown as '?'.
@@ -227,25 +235,244 @@ bool DecodeStore(std::string_view bytes, StoreValues& out, std::string& why) {
   return true;
 }
 
+namespace {
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Names in the folder of `path` that start with its file name and `suffix`, regular files
+// only, with their modification times.
+struct Sibling {
+  std::string name;
+  std::time_t mtime;
+};
+std::vector<Sibling> SiblingFiles(const std::string& path, const std::string& suffix) {
+  std::vector<Sibling> out;
+  const std::string dir = DirectoryOf(path), prefix = BaseName(path) + suffix;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return out;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    struct stat st;
+    if (::lstat((dir + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    out.push_back({name, st.st_mtime});
+  }
+  ::closedir(d);
+  return out;
+}
+
+}  // namespace
+
+// The background writer: one thread that writes the newest bytes handed to it. Everything
+// it shares with the store's thread is behind `m`; the file itself is only touched by it
+// while it runs, and the store waits for it (Flush) before doing anything else to the file.
+struct FileStore::Writer {
+  explicit Writer(std::string p) : path(std::move(p)), thread([this] { Run(); }) {}
+  ~Writer() {
+    {
+      std::lock_guard<std::mutex> lk(m);
+      stop = true;
+    }
+    wake.notify_one();
+    thread.join();  // after the last pending bytes are written
+  }
+
+  void Hand(std::string bytes) {
+    {
+      std::lock_guard<std::mutex> lk(m);
+      pending = std::move(bytes);  // older bytes not yet taken are dropped: these are newer
+      hasPending = true;
+    }
+    wake.notify_one();
+  }
+
+  void Run() {
+    std::unique_lock<std::mutex> lk(m);
+    for (;;) {
+      wake.wait(lk, [this] { return hasPending || stop; });
+      if (!hasPending) return;
+      std::string bytes = std::move(pending);
+      hasPending = false;
+      busy = true;
+      lk.unlock();
+      std::string error, warning;
+      bool ok = WriteStoreFile(path, bytes, error, warning);
+      lk.lock();
+      busy = false;
+      ++completed;
+      unreported = true;
+      lastOk = ok;
+      if (!ok) failure = error;
+      syncWarning = warning;
+      idle.notify_all();
+    }
+  }
+
+  const std::string path;
+  std::mutex m;
+  std::condition_variable wake, idle;
+  std::string pending;
+  bool hasPending = false, busy = false, stop = false;
+  long long completed = 0;
+  bool unreported = false, lastOk = true;
+  std::string failure;  // the last failed write's reason since the last report
+  std::string syncWarning;
+  std::thread thread;  // last, so that it starts once everything above is ready
+};
+
+bool WriteStoreFile(const std::string& path, std::string_view bytes, std::string& error,
+                    std::string& syncWarning) {
+  syncWarning.clear();
+  std::string tmp = path + ".tmp-XXXXXX";
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot create a temporary file: " + ErrnoText(errno);
+    return false;
+  }
+  int err = 0;
+  bool ok = WriteAll(fd, bytes, err);
+  if (ok && ::fsync(fd) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    err = errno;
+    ok = false;
+  }
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    error = ErrnoText(err);
+    return false;
+  }
+  // Makes the rename itself durable. Some file systems cannot sync a directory (EINVAL);
+  // the new file is in place either way.
+  int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    if (::fsync(dir) != 0 && errno != EINVAL) syncWarning = ErrnoText(errno);
+    ::close(dir);
+  }
+  return true;
+}
+
 FileStore::FileStore(std::string path, Log& log) : path_(std::move(path)), log_(&log) {}
 
+FileStore::~FileStore() {
+  if (writer_) {
+    ReportWrites(true);
+    writer_.reset();
+  }
+}
+
+void FileStore::UseBackgroundWriter() {
+  if (!writer_) writer_ = std::make_unique<Writer>(path_);
+}
+
+long long FileStore::completedWrites() const {
+  if (!writer_) return 0;
+  std::lock_guard<std::mutex> lk(writer_->m);
+  return writer_->completed;
+}
+
+bool FileStore::Flush() {
+  if (writer_) ReportWrites(true);
+  return !lastWriteFailed_;
+}
+
+void FileStore::Poll() {
+  if (writer_) ReportWrites(false);
+}
+
+void FileStore::ReportWrites(bool wait) {
+  bool unreported, lastOk;
+  std::string failure, warning;
+  {
+    std::unique_lock<std::mutex> lk(writer_->m);
+    if (wait) writer_->idle.wait(lk, [this] { return !writer_->hasPending && !writer_->busy; });
+    unreported = writer_->unreported;
+    lastOk = writer_->lastOk;
+    failure = std::move(writer_->failure);
+    warning = writer_->syncWarning;
+    writer_->unreported = false;
+    writer_->failure.clear();
+  }
+  if (!unreported) return;
+  // Logged here, on the store's thread: the log is not shared with the writer.
+  if (!failure.empty()) FailSave(failure);
+  if (lastOk) {
+    SaveSucceeded(warning);
+  } else {
+    lastWriteFailed_ = true;
+    dirty_ = true;  // what is in memory is not on disk
+  }
+}
+
+void FileStore::RemoveStaleTemporaries() {
+  const std::time_t now = std::time(nullptr);
+  const std::string dir = DirectoryOf(path_);
+  const size_t nameLength = BaseName(path_).size() + std::string_view(".tmp-XXXXXX").size();
+  for (const Sibling& f : SiblingFiles(path_, ".tmp-")) {
+    // Only what a save of ours names so, and old enough that no save can still be writing it.
+    if (f.name.size() != nameLength || now - f.mtime < kStaleTemporarySeconds) continue;
+    ::unlink((dir + "/" + f.name).c_str());
+  }
+}
+
+void FileStore::PruneDamagedCopies() {
+  // Kept copies are named <file>.damaged-YYYYmmdd-HHMMSS[-N]: newest last by stamp, then N.
+  struct Copy {
+    std::string name, stamp;
+    long n;
+  };
+  std::vector<Copy> copies;
+  const std::string prefix = BaseName(path_) + ".damaged-";
+  for (const Sibling& f : SiblingFiles(path_, ".damaged-")) {
+    std::string rest = f.name.substr(prefix.size());
+    if (rest.size() < 15) continue;
+    long n = 0;
+    if (rest.size() > 15) {
+      if (rest[15] != '-') continue;
+      char* end = nullptr;
+      n = std::strtol(rest.c_str() + 16, &end, 10);
+      if (!end || *end) continue;
+    }
+    copies.push_back({f.name, rest.substr(0, 15), n});
+  }
+  std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
+    return a.stamp != b.stamp ? a.stamp < b.stamp : a.n < b.n;
+  });
+  const std::string dir = DirectoryOf(path_), kept = BaseName(keptAside_);
+  for (size_t i = 0; i + kKeptDamaged < copies.size(); ++i)
+    if (copies[i].name != kept) ::unlink((dir + "/" + copies[i].name).c_str());
+}
+
 FileStore::LoadResult FileStore::Load() {
+  if (writer_) ReportWrites(true);  // nothing may still be writing the file
   values_.clear();
   dirty_ = false;
   damagedInPlace_ = false;
+  unreadable_.clear();
+  unreadableReported_ = false;
   keptAside_.clear();
+  RemoveStaleTemporaries();
 
-  std::string why;
+  std::string why, unreadable;
   // Non-blocking so that a FIFO in the file's place cannot hang start-up.
   int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return LoadResult::Missing;
-    why = "unreadable (" + ErrnoText(errno) + ")";
+    if (errno == ENOENT || errno == ENOTDIR) return lastLoad_ = LoadResult::Missing;
+    unreadable = ErrnoText(errno);
   } else {
     struct stat st;
     std::string bytes;
     if (::fstat(fd, &st) != 0) {
-      why = "unreadable (" + ErrnoText(errno) + ")";
+      unreadable = ErrnoText(errno);
     } else if (!S_ISREG(st.st_mode)) {
       why = "not a regular file";
     } else if (st.st_size > kMaxFileSize) {
@@ -253,10 +480,10 @@ FileStore::LoadResult FileStore::Load() {
     } else {
       char buf[16384];
       for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n = read_ ? read_(fd, buf, sizeof buf) : ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-          why = "unreadable (" + ErrnoText(errno) + ")";
+          unreadable = ErrnoText(errno);
           break;
         }
         if (n == 0) break;
@@ -268,13 +495,23 @@ FileStore::LoadResult FileStore::Load() {
       }
     }
     ::close(fd);
-    if (why.empty()) {
+    if (why.empty() && unreadable.empty()) {
       StoreValues parsed;
       if (DecodeStore(bytes, parsed, why)) {
         values_ = std::move(parsed);
-        return LoadResult::Loaded;
+        return lastLoad_ = LoadResult::Loaded;
       }
     }
+  }
+
+  if (!unreadable.empty()) {
+    // Not damaged: the file may be fine and only this read failed. Progress must not be
+    // lost to it, so it stays as it is and nothing is saved over it.
+    unreadable_ = unreadable;
+    log_->Error("Settings file \"" + Printable(path_) + "\" could not be read (" + unreadable +
+                "); playing with default settings, and nothing is saved over the file until "
+                "the game is started again");
+    return lastLoad_ = LoadResult::Unreadable;
   }
 
   std::string moveError;
@@ -282,19 +519,40 @@ FileStore::LoadResult FileStore::Load() {
       "Settings file \"" + Printable(path_) + "\" is " + why + "; starting with empty settings";
   if (MoveDamagedAside(moveError)) {
     line += ", the file is kept as \"" + Printable(keptAside_) + "\"";
+    PruneDamagedCopies();
   } else {
     damagedInPlace_ = true;
     line += "; it could not be moved aside (" + moveError + "), so it will not be saved over";
   }
   log_->Error(line);
-  return LoadResult::Damaged;
+  return lastLoad_ = LoadResult::Damaged;
 }
 
 bool FileStore::MoveDamagedAside(std::string& error) {
-  std::string base = path_ + ".damaged-" + UtcStamp();
-  std::string target = base;
-  for (int n = 1; PathExists(target); ++n) {
-    if (n > 1000) {
+  // The first copy of a second takes the plain stamp, later ones "-N" above every N there,
+  // so names keep the order in which files were kept even after old ones are removed.
+  const std::string stamp = UtcStamp();
+  const std::string base = path_ + ".damaged-" + stamp;
+  long next = 0;
+  bool any = false;
+  const std::string plain = BaseName(base);
+  for (const Sibling& f : SiblingFiles(path_, ".damaged-" + stamp)) {
+    if (f.name == plain) {
+      any = true;
+      continue;
+    }
+    if (f.name.size() <= plain.size() + 1 || f.name[plain.size()] != '-') continue;
+    char* end = nullptr;
+    long n = std::strtol(f.name.c_str() + plain.size() + 1, &end, 10);
+    if (end && !*end && n > 0) {
+      any = true;
+      next = std::max(next, n);
+    }
+  }
+  std::string target = any ? base + "-" + std::to_string(next + 1) : base;
+  // Something else by that name (a folder kept aside, a file of the player's): find a gap.
+  for (long n = next + 1; PathExists(target); ++n) {
+    if (n > next + 1000) {
       error = "too many kept files";
       return false;
     }
@@ -373,50 +631,42 @@ bool FileStore::FailSave(const std::string& reason) {
   return false;
 }
 
+void FileStore::SaveSucceeded(const std::string& syncWarning) {
+  lastSaveError_.clear();
+  lastWriteFailed_ = false;
+  if (!syncWarning.empty()) {
+    log_->Error("Settings were saved to \"" + Printable(path_) +
+                "\" but the folder could not be synced: " + syncWarning);
+  }
+}
+
 bool FileStore::Save() {
+  // The file there could not be read: it may hold the player's progress, so it is not
+  // replaced by what this run has (the load said so once).
+  if (!unreadable_.empty()) return false;
+  if (writer_) ReportWrites(false);
   if (damagedInPlace_) {
+    if (writer_) ReportWrites(true);
     std::string err;
     if (!MoveDamagedAside(err))
       return FailSave("the damaged file there could not be moved aside (" + err + ")");
     damagedInPlace_ = false;
+    PruneDamagedCopies();
   }
   std::string bytes;
   if (!EncodeStore(values_, bytes)) return FailSave("a key or text is too long");
-
-  std::string tmp = path_ + ".tmp-XXXXXX";
-  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return FailSave("cannot create a temporary file: " + ErrnoText(errno));
-  int err = 0;
-  bool ok = WriteAll(fd, bytes, err);
-  if (ok && ::fsync(fd) != 0) {
-    err = errno;
-    ok = false;
+  if (writer_) {
+    writer_->Hand(std::move(bytes));
+    dirty_ = false;
+    return !lastWriteFailed_;
   }
-  if (::close(fd) != 0 && ok) {
-    err = errno;
-    ok = false;
-  }
-  if (ok && ::rename(tmp.c_str(), path_.c_str()) != 0) {
-    err = errno;
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return FailSave(ErrnoText(err));
-  }
-  // Makes the rename itself durable. Some file systems cannot sync a directory (EINVAL);
-  // the new file is in place either way.
-  int dir = ::open(DirectoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    if (::fsync(dir) != 0 && errno != EINVAL) err = errno;
-    ::close(dir);
+  std::string error, warning;
+  if (!WriteStoreFile(path_, bytes, error, warning)) {
+    lastWriteFailed_ = true;
+    return FailSave(error);
   }
   dirty_ = false;
-  lastSaveError_.clear();
-  if (err != 0) {
-    log_->Error("Settings were saved to \"" + Printable(path_) +
-                "\" but the folder could not be synced: " + ErrnoText(err));
-  }
+  SaveSucceeded(warning);
   return true;
 }
 

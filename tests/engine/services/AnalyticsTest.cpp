@@ -184,6 +184,63 @@ TEST(AnalyticsTest, FullDiskLogsOneLine) {
   EXPECT_EQ(a.writtenCount(), 0);
 }
 
+TEST(AnalyticsTest, LongNamesAreCutAtACharacterBoundary) {
+  test::TestEngine t;
+  test::TempDir dir;
+  AnalyticsSettings settings{dir.path(), "1", "a.jsonl"};
+  settings.maxNameBytes = 8;
+  auto& a = InstallAnalytics(t.engine, settings);
+  a.NewDesignEvent(std::string(100000, 'n'));  // queued before initialisation
+  a.Initialize();
+  a.NewDesignEvent("abcdefg\xC3\xA9xyz");  // "é" straddles the cut
+  a.NewDesignEvent("short");
+  auto lines = Lines(ReadAll(dir.file("a.jsonl")));
+  ASSERT_EQ(lines.size(), 3u);
+  std::map<std::string, std::string> f, g, h;
+  ASSERT_TRUE(ParseFlatJson(lines[0], f)) << lines[0];
+  ASSERT_TRUE(ParseFlatJson(lines[1], g)) << lines[1];
+  ASSERT_TRUE(ParseFlatJson(lines[2], h)) << lines[2];
+  EXPECT_EQ(f["name"], "nnnnnnnn");
+  EXPECT_EQ(g["name"], "abcdefg");
+  EXPECT_EQ(h["name"], "short");
+  for (const auto& l : lines) EXPECT_LT(l.size(), 200u);
+}
+
+TEST(AnalyticsTest, TheFileIsRotatedAtItsLimitKeepingOneOlderFile) {
+  test::TestEngine t;
+  test::TempDir dir;
+  AnalyticsSettings settings{dir.path(), "1", "a.jsonl"};
+  settings.maxFileBytes = 2000;
+  {
+    std::ofstream f(dir.file("a.jsonl.1"));
+    f << "from long ago\n";
+  }
+  auto& a = InstallAnalytics(t.engine, settings);
+  a.Initialize();
+  for (int i = 0; i < 300; ++i) a.NewDesignEvent("event_" + std::to_string(i));
+  EXPECT_EQ(a.writtenCount(), 300);
+  const std::string now = ReadAll(dir.file("a.jsonl")), older = ReadAll(dir.file("a.jsonl.1"));
+  EXPECT_LE(now.size(), 2000u);
+  EXPECT_LE(older.size(), 2000u);
+  EXPECT_GT(older.size(), 1000u);
+  EXPECT_FALSE(std::ifstream(dir.file("a.jsonl.2")).good());
+  EXPECT_EQ(older.find("from long ago"), std::string::npos);
+  // Whole lines on both sides of the cut, the newest event last, none lost between them.
+  auto a1 = Lines(older), a0 = Lines(now);
+  ASSERT_FALSE(a0.empty());
+  std::map<std::string, std::string> last, firstNow, lastOlder;
+  ASSERT_TRUE(ParseFlatJson(a0.back(), last));
+  ASSERT_TRUE(ParseFlatJson(a0.front(), firstNow));
+  ASSERT_TRUE(ParseFlatJson(a1.back(), lastOlder));
+  EXPECT_EQ(last["name"], "event_299");
+  EXPECT_EQ(std::stoi(firstNow["name"].substr(6)), std::stoi(lastOlder["name"].substr(6)) + 1);
+  for (const auto& l : a1) {
+    std::map<std::string, std::string> f;
+    EXPECT_TRUE(ParseFlatJson(l, f)) << l;
+  }
+  EXPECT_TRUE(t.logLines.empty());
+}
+
 TEST(AnalyticsTest, NoDataDirectoryRecordsNothingAndLogsOnce) {
   test::TestEngine t;
   auto& a = InstallAnalytics(t.engine, {"", "1", "a.jsonl"});

@@ -47,7 +47,9 @@ void SleepMicros(long us) {
   }
 }
 
-TEST(StoreCrashTest, KilledDuringRepeatedSavesTheFileIsAlwaysOneWholeState) {
+// `background`: the child saves through the background writer, as the game does, and
+// waits for its first save to be written before the kill may come.
+void KillDuringSaves(bool background) {
   test::TempDir dir;
   const std::string path = dir.file("settings.dat");
   Log quiet;
@@ -78,11 +80,13 @@ TEST(StoreCrashTest, KilledDuringRepeatedSavesTheFileIsAlwaysOneWholeState) {
         Log log;
         log.SetSink([](std::string_view) {});
         FileStore s(path, log);
+        if (background) s.UseBackgroundWriter();
         // A bound in case the parent never kills: a child must not outlive the test.
         for (int i = base; i < base + 100000; ++i) {
           Apply(s, StateFor(i));
           if (!s.Save()) ::_exit(3);
           if (i == base) {
+            if (background && !s.Flush()) ::_exit(3);
             const char byte = 1;
             if (::write(ready[1], &byte, 1) != 1) ::_exit(5);
             ::close(ready[1]);
@@ -126,6 +130,14 @@ TEST(StoreCrashTest, KilledDuringRepeatedSavesTheFileIsAlwaysOneWholeState) {
   EXPECT_EQ(advanced, kRounds);
   for (const auto& name : test::ListNames(dir.path()))
     EXPECT_EQ(name.find(".damaged-"), std::string::npos) << name;
+}
+
+TEST(StoreCrashTest, KilledDuringRepeatedSavesTheFileIsAlwaysOneWholeState) {
+  KillDuringSaves(false);
+}
+
+TEST(StoreCrashTest, KilledWhileTheBackgroundWriterSavesTheFileIsAlwaysOneWholeState) {
+  KillDuringSaves(true);
 }
 
 }  // namespace

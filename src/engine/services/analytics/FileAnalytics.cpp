@@ -100,26 +100,45 @@ void FileAnalytics::Initialize() {
   }
   std::error_code ec;
   std::filesystem::create_directories(settings_.dataDir, ec);
+  OpenFile();
+  auto queued = std::move(queued_);
+  queued_.clear();
+  for (auto& line : queued) WriteLine(line);
+}
+
+bool FileAnalytics::OpenFile() {
   const std::string path = filePath();
   fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) {
     Fail("cannot open " + path + ": " + std::strerror(errno));
-  } else {
-    // A line cut short by an earlier power loss is closed off so the next line stands alone.
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0 && st.st_size > 0) {
-      int rfd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      char last = '\n';
-      if (rfd >= 0) {
-        if (::pread(rfd, &last, 1, st.st_size - 1) != 1) last = '\n';
-        ::close(rfd);
-      }
-      needsNewline_ = last != '\n';
-    }
+    return false;
   }
-  auto queued = std::move(queued_);
-  queued_.clear();
-  for (auto& line : queued) WriteLine(line);
+  // A line cut short by an earlier power loss is closed off so the next line stands alone.
+  needsNewline_ = false;
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0 && st.st_size > 0) {
+    int rfd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    char last = '\n';
+    if (rfd >= 0) {
+      if (::pread(rfd, &last, 1, st.st_size - 1) != 1) last = '\n';
+      ::close(rfd);
+    }
+    needsNewline_ = last != '\n';
+  }
+  return true;
+}
+
+void FileAnalytics::Rotate() {
+  const std::string path = filePath();
+  ::close(fd_);
+  fd_ = -1;
+  // The rename replaces the older file in one step; if it fails the file is emptied
+  // instead, so the limit holds either way.
+  if (::rename(path.c_str(), (path + ".1").c_str()) != 0) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+  }
+  OpenFile();
 }
 
 void FileAnalytics::NewDesignEvent(std::string_view eventName) {
@@ -131,6 +150,12 @@ void FileAnalytics::NewDesignEvent(std::string_view eventName, float value) {
 }
 
 void FileAnalytics::Send(std::string_view name, const float* value) {
+  if (name.size() > settings_.maxNameBytes) {
+    size_t n = settings_.maxNameBytes;
+    // Back to the start of a UTF-8 character, so the cut name is still text.
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+    name = name.substr(0, n);
+  }
   std::string line = "{\"event\":\"design\",\"name\":" + JsonString(name) +
                      ",\"ts\":" + JsonString(UtcNow()) + ",\"session\":" + JsonString(sessionId_) +
                      ",\"version\":" + JsonString(settings_.gameVersion);
@@ -153,11 +178,17 @@ void FileAnalytics::Send(std::string_view name, const float* value) {
 
 bool FileAnalytics::WriteLine(const std::string& line) {
   if (fd_ < 0 || failed_) return false;
+  struct stat st {};
+  bool haveSize = ::fstat(fd_, &st) == 0;
+  if (haveSize && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      st.st_size + static_cast<long long>(line.size()) + 1 > settings_.maxFileBytes) {
+    Rotate();
+    if (fd_ < 0) return false;
+    haveSize = ::fstat(fd_, &st) == 0;
+  }
   std::string buf = needsNewline_ ? "\n" + line : line;
   // One write() of the whole line: with O_APPEND the line lands whole or, when the disk
   // is full, is cut back so no torn line stays.
-  struct stat st {};
-  bool haveSize = ::fstat(fd_, &st) == 0;
   ssize_t n;
   do {
     n = ::write(fd_, buf.data(), buf.size());

@@ -1,8 +1,8 @@
 #pragma once
 // Analytics kept on the device: one JSON line per event appended to a file in the data
-// directory. Each line goes out in one write() on a file opened for appending, so a crash
-// leaves whole lines only. When the file cannot be written the game goes on; the service
-// logs one line (once) and drops events.
+// directory, which is rotated at a size limit so it never grows without bound. Each line goes out
+// in one write() on a file opened for appending, so a crash leaves whole lines only. When the file
+// cannot be written the game goes on; the service logs one line (once) and drops events.
 //
 // Line: {"event":"design","name":"test_event","ts":"2026-01-02T03:04:05.678Z",
 //        "session":"<32 hex digits>","version":"0.1.0"} (and "value" when one is given).
@@ -18,6 +18,11 @@ struct AnalyticsSettings {
   std::string dataDir;  // created when missing; empty: nothing is recorded
   std::string gameVersion = "0.1.0";
   std::string fileName = "analytics.jsonl";
+  // Longer event names are cut (at a character boundary) to this many bytes.
+  size_t maxNameBytes = 200;
+  // When a line would take the file past this size, the file becomes "<fileName>.1"
+  // (replacing an older one) and a new file is started: at most twice this on disk.
+  long long maxFileBytes = 4 << 20;
 };
 
 class FileAnalytics : public Service, public platform::Analytics {
@@ -37,6 +42,8 @@ class FileAnalytics : public Service, public platform::Analytics {
  private:
   void Send(std::string_view name, const float* value);
   bool WriteLine(const std::string& line);
+  bool OpenFile();
+  void Rotate();
   void Fail(const std::string& why);
 
   Engine& engine_;
