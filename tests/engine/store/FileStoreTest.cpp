@@ -23,16 +23,7 @@ using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
 
-// A store on <dir>/settings.dat whose log lines are kept.
-struct Fixture {
-  explicit Fixture(const TempDir& dir) : path(dir.file("settings.dat")) {
-    log.SetSink([this](std::string_view l) { lines.emplace_back(l); });
-  }
-  FileStore Open() { return FileStore(path, log); }
-  std::string path;
-  Log log;
-  std::vector<std::string> lines;
-};
+using Fixture = test::StoreFixture;
 
 std::uint32_t Bits(float f) {
   return std::bit_cast<std::uint32_t>(f);

@@ -25,11 +25,8 @@ using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
 
-struct Fixture {
-  explicit Fixture(const TempDir& dir) : path(dir.file("settings.dat")) {
-    log.SetSink([this](std::string_view l) { lines.emplace_back(l); });
-  }
-  FileStore Open() { return FileStore(path, log); }
+struct Fixture : test::StoreFixture {
+  using StoreFixture::StoreFixture;
   // A saved file with progress in it; returns its bytes.
   std::string SaveProgress() {
     FileStore s = Open();
@@ -38,9 +35,6 @@ struct Fixture {
     EXPECT_TRUE(s.Save());
     return ReadBytes(path);
   }
-  std::string path;
-  Log log;
-  std::vector<std::string> lines;
 };
 
 ssize_t FailingRead(int, void*, size_t) {

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/store/FileStore.h"
+#include "support/TestSupport.h"
+
 namespace mm::test {
 
 inline std::string ReadBytes(const std::string& path) {
@@ -70,5 +74,16 @@ inline std::string RunInChild(const std::function<std::string()>& check) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child did not finish: " + result;
   return result;
 }
+
+// A store on <dir>/settings.dat whose log lines are kept.
+struct StoreFixture {
+  explicit StoreFixture(const TempDir& dir) : path(dir.file("settings.dat")) {
+    log.SetSink([this](std::string_view l) { lines.emplace_back(l); });
+  }
+  FileStore Open() { return FileStore(path, log); }
+  std::string path;
+  Log log;
+  std::vector<std::string> lines;
+};
 
 }  // namespace mm::test
