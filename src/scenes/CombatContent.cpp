@@ -11,6 +11,7 @@
 #include "platform/Particles.h"
 #include "platform/Physics.h"
 #include "scenes/CombatSounds.h"
+#include "scenes/GroundWait.h"
 #include "scenes/Models.h"
 #include "scenes/SceneParts.h"
 
@@ -455,6 +456,8 @@ MonsterRabbit& BuildMonsterRabbit(GameObject& root, const RabbitKit& kit) {
     hip.maxAngle = 70;
   }
 
+  // Placed near the edge of the loaded ground, it waits for the tile below before it falls.
+  root.AddComponent<GroundWait>().body = &rb;
   auto& rabbit = root.AddComponent<MonsterRabbit>();
   rabbit.mainCollider = &main;
   rabbit.animator = &animator;

@@ -218,6 +218,25 @@ class RabbitContentTest : public ::testing::Test {
   MonsterRabbit* rabbit = nullptr;
 };
 
+// A creature placed over a tile that is not there yet (the edge of the loaded ground) waits in
+// the air instead of falling out of the world, and settles once the ground comes.
+TEST_F(RabbitContentTest, OverMissingGroundItWaitsAndLandsWhenTheTileComes) {
+  static const scenes::RabbitKit kit = scenes::MakeRabbitKit();
+  GameObject& far = e->CreateObject("Far Holder");
+  far.transform().SetPosition({500, 0, 500});
+  MonsterRabbit& waiting = scenes::PlaceMonsterRabbit(far, kit, {0, 0.4f, 0});
+  Run(3);
+  EXPECT_NEAR(waiting.transform().position().y, 0.4f, 0.05f);
+  GameObject& tile = e->CreateObject("Late Tile");
+  tile.layer = Layers::Ground;
+  tile.transform().SetPosition({500, -0.5f, 500});
+  tile.AddComponent<platform::BoxCollider>(Vector3::zero(), Vector3{100, 1, 100});
+  Run(3);
+  EXPECT_NEAR(waiting.transform().position().y, 0, 0.05f);
+  // The one on the ground from the start never waited.
+  EXPECT_NEAR(rabbit->transform().position().y, 0, 0.05f);
+}
+
 TEST_F(RabbitContentTest, StandsOnTheGroundWithStiffLimbsAndAnAiTarget) {
   Run(2);
   ASSERT_TRUE(rabbit->rb());
