@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "scenes/GameSetup.h"
 
 namespace mm::bench {

@@ -33,7 +33,7 @@
 #include "BenchSupport.h"
 #include "car/CarEnterExit.h"
 #include "car/OilSystems.h"
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/input/InputService.h"
 #include "platform/DrawnPose.h"
 #include "platform/Physics.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Physics.h"
 #include "platform/Vehicle.h"
 

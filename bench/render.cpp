@@ -22,8 +22,8 @@
 
 #include "BenchSupport.h"
 #include "car/CarEnterExit.h"
+#include "core/Engine.h"
 #include "desktop/DesktopApp.h"
-#include "engine/core/Engine.h"
 #include "engine/services/input/InputService.h"
 #include "platform/Rendering.h"
 #include "platform/Vehicle.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/rendering/Primitives.h"
 #include "engine/services/rendering/RenderingService.h"
 #include "platform/Physics.h"

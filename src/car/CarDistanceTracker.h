@@ -3,7 +3,7 @@
 // the dashboard and keeps it in the stored settings, the game's measure of progress.
 #include <string_view>
 
-#include "engine/core/Ref.h"
+#include "core/Ref.h"
 #include "engine/store/SavedValue.h"
 #include "platform/Ui.h"
 #include "platform/Vehicle.h"

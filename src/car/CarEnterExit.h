@@ -2,10 +2,10 @@
 // Getting in and out of the car, and the engine button. Being on foot or in the car is only
 // which of four scene objects are active; the engine and the driving controls are the
 // vehicle controller's flags.
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Ref.h"
-#include "engine/core/Transform.h"
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Ref.h"
+#include "core/Transform.h"
 #include "platform/Ui.h"
 
 namespace mm {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/core/Transform.h"
+#include "core/Transform.h"
 #include "platform/Ui.h"
 
 namespace mm::car {

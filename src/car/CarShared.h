@@ -2,7 +2,7 @@
 // Small pieces the car's gauges and odometer share.
 #include <string>
 
-#include "engine/core/Math.h"
+#include "core/Math.h"
 
 namespace mm {
 class Transform;

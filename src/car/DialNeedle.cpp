@@ -1,8 +1,8 @@
 #include "car/DialNeedle.h"
 
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
+#include "core/Engine.h"
+#include "core/GameObject.h"
+#include "core/Math.h"
 
 namespace mm {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Base of the dashboard's dial needles: finds the car once, then turns the needle about its
 // local z axis each frame from one of the car's readings.
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 #include "platform/Vehicle.h"
 
 namespace mm {

@@ -1,7 +1,7 @@
 #pragma once
 // A passive label with the stored kilometres, read once when it appears.
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 #include "platform/Ui.h"
 
 namespace mm {

@@ -1,8 +1,8 @@
 #include "car/FuelSystems.h"
 
 #include "car/CarShared.h"
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "core/Engine.h"
+#include "core/GameObject.h"
 
 namespace mm {
 

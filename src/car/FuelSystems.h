@@ -3,9 +3,9 @@
 // lamp and a needle, and keeps the level in the stored settings between runs.
 #include <string_view>
 
-#include "engine/core/Math.h"
-#include "engine/core/Ref.h"
-#include "engine/core/Transform.h"
+#include "core/Math.h"
+#include "core/Ref.h"
+#include "core/Transform.h"
 #include "engine/store/SavedValue.h"
 #include "platform/Ui.h"
 #include "platform/Vehicle.h"

@@ -1,6 +1,6 @@
 #include "car/LightsControl.h"
 
-#include "engine/core/GameObject.h"
+#include "core/GameObject.h"
 
 namespace mm {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The headlights button: the vehicle controller's low beams and the glow of the headlight
 // material switch together.
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
 #include "platform/Vehicle.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "car/CarShared.h"
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "core/Engine.h"
+#include "core/GameObject.h"
 
 namespace mm {
 

@@ -1,7 +1,7 @@
 #include "car/RadioSystem.h"
 
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "core/Engine.h"
+#include "core/GameObject.h"
 
 namespace mm {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "car/RadioStation.h"
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
-#include "engine/core/Routine.h"
+#include "core/Component.h"
+#include "core/Ref.h"
+#include "core/Routine.h"
 #include "platform/Audio.h"
 #include "platform/Ui.h"
 

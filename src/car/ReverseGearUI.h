@@ -1,9 +1,9 @@
 #pragma once
 // The rear-view button: shows and hides the rear-view camera and the picture of its image.
 // Nothing in the car changes.
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Ref.h"
 #include "platform/Ui.h"
 
 namespace mm {

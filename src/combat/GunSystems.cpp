@@ -4,7 +4,7 @@
 #include <string>
 
 #include "combat/MonsterRabbit.h"
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Physics.h"
 
 namespace mm {

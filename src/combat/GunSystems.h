@@ -9,11 +9,11 @@
 // the player put it and is ready to fire and reload once it is taken again.
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
-#include "engine/core/Ref.h"
-#include "engine/core/Routine.h"
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Math.h"
+#include "core/Ref.h"
+#include "core/Routine.h"
 #include "platform/Audio.h"
 #include "platform/Particles.h"
 #include "platform/Rendering.h"

@@ -1,6 +1,6 @@
 #include "combat/MonsterRabbit.h"
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "player/PlayerHealthSystems.h"
 
 namespace mm {

@@ -7,11 +7,11 @@
 // collider's object.
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
-#include "engine/core/Ref.h"
-#include "engine/core/Routine.h"
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Math.h"
+#include "core/Ref.h"
+#include "core/Routine.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/Physics.h"

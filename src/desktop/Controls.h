@@ -37,8 +37,8 @@
 #include <set>
 #include <vector>
 
-#include "engine/core/Engine.h"
-#include "engine/core/Ref.h"
+#include "core/Engine.h"
+#include "core/Ref.h"
 
 namespace mm {
 class CursorPanel;

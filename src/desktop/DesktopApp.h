@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "core/Engine.h"
 #include "desktop/AudioOutput.h"
 #include "desktop/Controls.h"
 #include "desktop/SceneRenderer.h"
 #include "desktop/Textures.h"
 #include "desktop/UiRenderer.h"
-#include "engine/core/Engine.h"
 
 namespace mm::desktop {
 

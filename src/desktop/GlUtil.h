@@ -4,8 +4,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/Math.h"
 #include "desktop/GlLoader.h"
-#include "engine/core/Math.h"
 
 namespace mm::desktop {
 

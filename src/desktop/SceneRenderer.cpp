@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/GameObject.h"
 #include "desktop/SceneShaders.h"
-#include "engine/core/GameObject.h"
 #include "platform/Particles.h"
 #include "platform/Sky.h"
 

@@ -36,9 +36,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/Engine.h"
 #include "desktop/GlUtil.h"
 #include "desktop/Textures.h"
-#include "engine/core/Engine.h"
 #include "platform/DrawnPose.h"
 #include "platform/Rendering.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/GameObject.h"
 #include "desktop/SceneRenderer.h"
-#include "engine/core/GameObject.h"
 #include "engine/services/ui/UiLayout.h"
 
 namespace mm::desktop {

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Engine.h"
 #include "desktop/Font.h"
 #include "desktop/GlUtil.h"
 #include "desktop/Textures.h"
-#include "engine/core/Engine.h"
 #include "platform/Ui.h"
 
 namespace mm::desktop {

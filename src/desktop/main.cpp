@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/Engine.h"
 #include "desktop/DesktopApp.h"
-#include "engine/core/Engine.h"
 #include "engine/store/DataDirectory.h"
 #include "scenes/GameSetup.h"
 

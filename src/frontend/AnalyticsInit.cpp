@@ -1,6 +1,6 @@
 #include "frontend/AnalyticsInit.h"
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Analytics.h"
 
 namespace mm {

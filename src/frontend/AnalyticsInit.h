@@ -3,7 +3,7 @@
 // comes alive.
 #include <string_view>
 
-#include "engine/core/Component.h"
+#include "core/Component.h"
 
 namespace mm {
 

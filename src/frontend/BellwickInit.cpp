@@ -1,6 +1,6 @@
 #include "frontend/BellwickInit.h"
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Ads.h"
 
 namespace mm {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Component.h"
+#include "core/Component.h"
 
 namespace mm {
 

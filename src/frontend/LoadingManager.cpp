@@ -1,6 +1,6 @@
 #include "frontend/LoadingManager.h"
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Store.h"
 
 namespace mm {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Ref.h"
-#include "engine/core/Routine.h"
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Ref.h"
+#include "core/Routine.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
 

@@ -1,6 +1,6 @@
 #include "frontend/NimbraFogSyncronizer.h"
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Rendering.h"
 
 namespace mm {

@@ -1,9 +1,9 @@
 #pragma once
 // Tints the scene's fog each frame with the colour of the day gradient at the sky's time
 // of day, so the haze darkens at night and glows at dawn and dusk.
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/Math.h"
+#include "core/Ref.h"
 #include "platform/Sky.h"
 
 namespace mm {

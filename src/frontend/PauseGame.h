@@ -1,8 +1,8 @@
 #pragma once
 // The pause button: shows or hides the pause menu and freezes or resumes game time with it.
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Ref.h"
 
 namespace mm {
 

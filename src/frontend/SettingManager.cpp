@@ -1,6 +1,6 @@
 #include "frontend/SettingManager.h"
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Audio.h"
 #include "platform/Store.h"
 

@@ -8,8 +8,8 @@
 // hidden): it applies the stored settings when it is created.
 #include <string_view>
 
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Shows an interstitial advert when its object comes alive, if one has finished loading;
 // otherwise nothing, and it does not try again.
-#include "engine/core/Component.h"
+#include "core/Component.h"
 
 namespace mm {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The clock on the screen: the sky's hour and minute as "HH:MM", every frame.
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 #include "platform/Sky.h"
 #include "platform/Ui.h"
 

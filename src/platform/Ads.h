@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "engine/core/Ref.h"
+#include "core/Ref.h"
 
 namespace mm::platform {
 

@@ -14,9 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Math.h"
 
 namespace mm::platform {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
+#include "core/Component.h"
 
 namespace mm {
 class AudioMixer;

@@ -5,9 +5,9 @@
 // has come toward the next step, and so is everything under them and every object drawn
 // with them (a camera that follows a car). Game code reads the simulated pose only: the
 // transform.
-#include "engine/core/Engine.h"
-#include "engine/core/Math.h"
-#include "engine/core/Transform.h"
+#include "core/Engine.h"
+#include "core/Math.h"
+#include "core/Transform.h"
 
 namespace mm::platform {
 

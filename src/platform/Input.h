@@ -3,7 +3,7 @@
 // build has (tests, keyboard and mouse, the on-screen controls).
 #include <string_view>
 
-#include "engine/core/Math.h"
+#include "core/Math.h"
 
 namespace mm::platform {
 

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/core/Random.h"
+#include "core/Component.h"
+#include "core/Math.h"
+#include "core/Random.h"
 
 namespace mm::platform {
 

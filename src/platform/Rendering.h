@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/core/Mesh.h"
+#include "core/Component.h"
+#include "core/Math.h"
+#include "core/Mesh.h"
 
 namespace mm::platform {
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
+#include "core/GameObject.h"
+#include "core/Math.h"
 #include "platform/Rendering.h"
 
 namespace mm {

@@ -9,9 +9,9 @@
 // The timeline advances with scaled game time in the sky service's Update (after every
 // component's Update): a full day of 24 hours takes `dayLength` minutes, and a paused game
 // holds it. It wraps to 0 when it passes 24; exactly 24 stays 24 until it moves on.
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/Math.h"
+#include "core/Ref.h"
 
 namespace mm::platform {
 

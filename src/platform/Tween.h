@@ -12,10 +12,10 @@
 #include <functional>
 #include <memory>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Math.h"
+#include "core/Ref.h"
 
 namespace mm::platform {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/Math.h"
+#include "core/Ref.h"
 
 namespace mm {
 class UiService;

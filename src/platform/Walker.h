@@ -14,10 +14,10 @@
 // Input (platform::Input, none: no movement): the "Horizontal" and "Vertical" axes move the
 // body sideways and forward; Input::lookDelta() turns the body (yaw, x) and pitches the
 // camera child `cameraPivot` (y, looking up for positive values).
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Math.h"
+#include "core/Ref.h"
 
 namespace mm::platform {
 

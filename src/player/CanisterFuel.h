@@ -1,6 +1,6 @@
 #pragma once
 // Marks a fuel canister: what it adds to the car's tank when it is emptied into it.
-#include "engine/core/Component.h"
+#include "core/Component.h"
 
 namespace mm {
 

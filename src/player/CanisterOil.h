@@ -1,6 +1,6 @@
 #pragma once
 // Marks an oil canister: what it adds to the car's oil level when it is emptied into it.
-#include "engine/core/Component.h"
+#include "core/Component.h"
 
 namespace mm {
 

@@ -2,8 +2,8 @@
 // A door's opening and closing sounds, played in turn. A handler bound in the scene calls
 // OpenCloseDoor once for each movement of the door; the flag here is the sound's own and
 // does not look at where the door really stands.
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 #include "platform/Audio.h"
 
 namespace mm {

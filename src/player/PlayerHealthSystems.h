@@ -1,9 +1,9 @@
 #pragma once
 // The player's health: a level of 0..maxHealth shown on an optional bar. Once it reaches 0
 // the lose panel is shown, and stays shown.
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Ref.h"
 #include "platform/Ui.h"
 
 namespace mm {

@@ -4,10 +4,10 @@
 // Water, bandages and canned food are kept as counts only; the gun slot keeps the gun object
 // itself, deactivated. Tapping a slot asks the player to take one out into the empty hand.
 // Also shows and hides the gun's fire and reload buttons for the player's hand.
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Ref.h"
-#include "engine/core/Scene.h"
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Ref.h"
+#include "core/Scene.h"
 #include "platform/Ui.h"
 
 namespace mm {

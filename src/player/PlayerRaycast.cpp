@@ -6,7 +6,7 @@
 #include "car/CarEnterExit.h"
 #include "car/OilSystems.h"
 #include "combat/GunSystems.h"
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Translation.h"
 #include "player/CanisterFuel.h"
 #include "player/CanisterOil.h"

@@ -14,11 +14,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Ref.h"
-#include "engine/core/Scene.h"
-#include "engine/core/Transform.h"
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Ref.h"
+#include "core/Scene.h"
+#include "core/Transform.h"
 #include "platform/Audio.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Input.h"
 
 namespace mm {

@@ -1,8 +1,8 @@
 #pragma once
 // The player's stamina: drains while the player walks or the car moves on the ground; the
 // bed fills it again. An empty level has no further effect.
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 #include "platform/Ui.h"
 #include "platform/Vehicle.h"
 #include "platform/Walker.h"

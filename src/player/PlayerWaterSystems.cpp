@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "player/PlayerHealthSystems.h"
 
 namespace mm {

@@ -1,8 +1,8 @@
 #pragma once
 // The player's water: drains with game time; while it is empty, thirst costs health at one
 // point per second.
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 #include "platform/Ui.h"
 
 namespace mm {

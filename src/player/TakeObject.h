@@ -2,7 +2,7 @@
 // Marks a carriable item and its kind. The first flag set, in the order water, bandage roll,
 // canned food, decides the item's prompt, its use and its inventory slot; an item with no
 // flag set is a plain item that can only be carried and dropped.
-#include "engine/core/Component.h"
+#include "core/Component.h"
 
 namespace mm {
 

@@ -1,6 +1,6 @@
 #include "scenes/ButtonShortcut.h"
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Input.h"
 
 namespace mm {

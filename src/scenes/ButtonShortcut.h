@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 #include "platform/Input.h"
 #include "platform/Ui.h"
 

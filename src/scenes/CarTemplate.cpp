@@ -7,7 +7,7 @@
 #include "car/OilSystems.h"
 #include "car/RadioSystem.h"
 #include "car/ReverseGearUI.h"
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/rendering/Primitives.h"
 #include "platform/Audio.h"
 #include "platform/Physics.h"

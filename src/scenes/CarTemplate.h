@@ -1,6 +1,6 @@
 #pragma once
 // The car: body, wheels, lamps, cameras and the car systems on its root object.
-#include "engine/core/Scene.h"
+#include "core/Scene.h"
 #include "platform/Rendering.h"
 #include "scenes/Materials.h"
 

@@ -2,9 +2,9 @@
 // The driving view: keeps its object behind and above the car, catching up with the car's
 // turns and bumps a moment later, so rough ground and sharp steering do not shake the
 // picture.
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
-#include "engine/core/Transform.h"
+#include "core/Component.h"
+#include "core/Ref.h"
+#include "core/Transform.h"
 
 namespace mm {
 

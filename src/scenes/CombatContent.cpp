@@ -5,7 +5,7 @@
 
 #include "combat/GunSystems.h"
 #include "combat/MonsterRabbit.h"
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/rendering/Primitives.h"
 #include "engine/services/ui/UiBuild.h"
 #include "platform/Particles.h"

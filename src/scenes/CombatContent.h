@@ -2,7 +2,7 @@
 // The fight's content: the monster rabbit (a low-poly model with ragdoll limbs, its
 // animation and roars), the shotgun lying beside the car with its muzzle flash, and the
 // ammunition panel with the fire and reload buttons on the on-foot screen.
-#include "engine/core/Scene.h"
+#include "core/Scene.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/Rendering.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/Math.h"
+#include "core/Math.h"
 #include "scenes/Sounds.h"
 #include "scenes/SynthNoise.h"
 

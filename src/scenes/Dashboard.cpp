@@ -5,7 +5,7 @@
 
 #include "car/SpeedometerNeedle.h"
 #include "car/TachometerNeedle.h"
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/ui/UiBuild.h"
 #include "platform/Input.h"
 #include "scenes/EngineButtonLamp.h"

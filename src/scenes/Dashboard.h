@@ -1,7 +1,7 @@
 #pragma once
 // The screen: the car's dashboard and controls (shown while driving) and the on-foot
 // controls (shown while walking), laid out for 1280 x 720 reference pixels.
-#include "engine/core/Scene.h"
+#include "core/Scene.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
 

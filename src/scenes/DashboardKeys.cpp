@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 
 #include "platform/Input.h"
 #include "scenes/ButtonShortcut.h"

@@ -2,7 +2,7 @@
 // The car's keys: every dashboard button answers to a key shown on it, as the on-foot
 // buttons do. Q engine, E exit, L lights, M mirror, P radio on / off, comma and period the
 // previous and next station; the pedals and steering show W, S, A and D.
-#include "engine/core/Scene.h"
+#include "core/Scene.h"
 #include "scenes/Dashboard.h"
 
 namespace mm::scenes {

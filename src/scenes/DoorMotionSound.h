@@ -2,8 +2,8 @@
 // The scene's handler that sounds a door: each time the door's tween animation starts a
 // movement (opening or closing), the door's DoorSound plays once. A tap that leaves the door
 // where it stands (a tween played back from its start) makes no sound.
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 #include "platform/Tween.h"
 
 namespace mm {

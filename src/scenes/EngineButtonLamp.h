@@ -1,9 +1,9 @@
 #pragma once
 // The engine button's look follows the engine: plain while it is stopped, a pulsing amber
 // while a start counts down (presses are ignored then), green while it runs.
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/Math.h"
+#include "core/Ref.h"
 #include "platform/Ui.h"
 #include "platform/Vehicle.h"
 

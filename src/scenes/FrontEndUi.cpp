@@ -1,6 +1,6 @@
 #include "scenes/FrontEndUi.h"
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/ui/UiBuild.h"
 #include "frontend/SettingManager.h"
 #include "scenes/CursorPanel.h"

@@ -3,7 +3,7 @@
 // and buttons, and the settings panel (volume and graphics quality).
 #include <string>
 
-#include "engine/core/Scene.h"
+#include "core/Scene.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/ui/UiBuild.h"
 #include "frontend/NimbraFogSyncronizer.h"
 #include "frontend/PauseGame.h"

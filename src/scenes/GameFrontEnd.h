@@ -2,7 +2,7 @@
 // The front end's part of the game scene: the pause button and pause menu (resume,
 // settings, menu, quit), the settings panel, the clock on the HUD, the fog that follows
 // the time of day, and Escape for the pause button.
-#include "engine/core/Scene.h"
+#include "core/Scene.h"
 #include "platform/Ui.h"
 
 namespace mm::scenes {

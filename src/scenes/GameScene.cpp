@@ -10,7 +10,7 @@
 #include "car/RadioStation.h"
 #include "car/RadioSystem.h"
 #include "car/ReverseGearUI.h"
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Rendering.h"
 #include "platform/Sky.h"
 #include "platform/Vehicle.h"

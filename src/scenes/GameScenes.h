@@ -1,6 +1,6 @@
 #pragma once
 // The game's scenes, registered in build order: the first one is where the game starts.
-#include "engine/core/Scene.h"
+#include "core/Scene.h"
 
 namespace mm::scenes {
 

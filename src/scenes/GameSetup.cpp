@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/ads/LocalAds.h"
 #include "engine/services/analytics/FileAnalytics.h"
 #include "engine/services/animation/AnimationService.h"

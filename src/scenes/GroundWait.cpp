@@ -1,6 +1,6 @@
 #include "scenes/GroundWait.h"
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 
 namespace mm {
 

@@ -2,8 +2,8 @@
 // Keeps a creature from falling out of the world: a creature placed near the edge of the
 // loaded ground can stand over a tile that is not there yet. While nothing solid lies below
 // it, its body hangs without gravity; once ground or road is found under it, gravity is back.
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 #include "platform/Physics.h"
 
 namespace mm {

@@ -1,6 +1,6 @@
 #include "scenes/HealthInCarDisplay.h"
 
-#include "engine/core/GameObject.h"
+#include "core/GameObject.h"
 #include "player/PlayerHealthSystems.h"
 
 namespace mm {

@@ -2,8 +2,8 @@
 // The health sits on the on-foot body, which is switched off while the player drives; thirst
 // goes on hurting it there. This keeps the health bar true in the car and shows the lose
 // panel when the health runs out during a drive, as the health itself does on foot.
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 
 namespace mm {
 

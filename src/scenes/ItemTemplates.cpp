@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/rendering/Primitives.h"
 #include "platform/Physics.h"
 #include "player/CanisterFuel.h"

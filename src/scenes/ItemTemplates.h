@@ -2,8 +2,8 @@
 // The things the player can pick up: water, bandages and canned food (also templates, so
 // the inventory can make them anew), the fuel and oil canisters, and shotgun shell boxes.
 // Each is a small rigid body with its collider on layer "Items" and its marker on the root.
-#include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
+#include "core/GameObject.h"
+#include "core/Scene.h"
 #include "platform/Rendering.h"
 
 namespace mm::scenes {

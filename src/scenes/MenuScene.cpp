@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/roadmesh/RoadRibbon.h"
 #include "engine/services/rendering/Primitives.h"
 #include "engine/services/ui/UiBuild.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Perlin.h"
+#include "core/Perlin.h"
 #include "engine/services/rendering/Primitives.h"
 
 namespace mm::models {

@@ -3,8 +3,8 @@
 // Colours live in the vertex colours, so one mesh draws a whole multi-coloured model.
 #include <cstdint>
 
-#include "engine/core/Math.h"
-#include "engine/core/Mesh.h"
+#include "core/Math.h"
+#include "core/Mesh.h"
 
 namespace mm::models {
 

@@ -1,6 +1,6 @@
 #include "scenes/PedalButton.h"
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/input/InputService.h"
 
 namespace mm {

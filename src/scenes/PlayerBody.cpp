@@ -1,6 +1,6 @@
 #include "scenes/PlayerBody.h"
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Audio.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"

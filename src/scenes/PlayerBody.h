@@ -1,6 +1,6 @@
 #pragma once
 // The on-foot player: a walking body with its eye camera and hand anchors.
-#include "engine/core/Scene.h"
+#include "core/Scene.h"
 
 namespace mm::scenes {
 

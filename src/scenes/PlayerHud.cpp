@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/ui/UiBuild.h"
 #include "frontend/ShowADS.h"
 #include "platform/Tween.h"

@@ -2,7 +2,7 @@
 // The player's screen: the health, water and stamina bars (shown on foot and in the car),
 // the prompt and crosshair, the drop and store buttons and the four inventory slots (on
 // foot), the lose panel and the fade to black the bed plays.
-#include "engine/core/Scene.h"
+#include "core/Scene.h"
 #include "platform/Ui.h"
 #include "scenes/Dashboard.h"
 

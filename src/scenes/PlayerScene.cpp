@@ -1,6 +1,6 @@
 #include "scenes/PlayerScene.h"
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/rendering/Primitives.h"
 #include "platform/Audio.h"
 #include "platform/Physics.h"

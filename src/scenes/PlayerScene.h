@@ -1,7 +1,7 @@
 #pragma once
 // The game scene's player on foot beyond the body: the survival levels, the screen they
 // show on, and the links between them, the car and the world's item templates.
-#include "engine/core/Scene.h"
+#include "core/Scene.h"
 #include "scenes/CarTemplate.h"
 #include "scenes/Dashboard.h"
 #include "scenes/PlayerBody.h"

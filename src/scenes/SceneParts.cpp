@@ -1,6 +1,6 @@
 #include "scenes/SceneParts.h"
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/rendering/Primitives.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"

@@ -2,10 +2,10 @@
 // Small shorthands the scene builders share.
 #include <string>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
-#include "engine/core/Mesh.h"
-#include "engine/core/Scene.h"
+#include "core/GameObject.h"
+#include "core/Math.h"
+#include "core/Mesh.h"
+#include "core/Scene.h"
 #include "platform/Rendering.h"
 #include "platform/Sky.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/core/Math.h"
+#include "core/Math.h"
 #include "scenes/SynthNoise.h"
 
 namespace mm::sounds {

@@ -1,7 +1,7 @@
 // The start-up scene: a title card while the advertising service starts, then the menu.
 #include <cstdlib>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/ui/UiBuild.h"
 #include "frontend/AnalyticsInit.h"
 #include "frontend/BellwickInit.h"

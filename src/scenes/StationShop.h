@@ -2,7 +2,7 @@
 // The inside of a gas station: a shop you can walk into through a door that swings open and
 // shut, shelves of water, bandages, canned food and shotgun shells, and a back room with a
 // bed; and the canisters that stand by the pumps.
-#include "engine/core/GameObject.h"
+#include "core/GameObject.h"
 #include "scenes/ItemTemplates.h"
 #include "scenes/Materials.h"
 

@@ -5,8 +5,8 @@
 // until its time is up, and takes no taps.
 #include <string>
 
-#include "engine/core/Engine.h"
-#include "engine/core/Ref.h"
+#include "core/Engine.h"
+#include "core/Ref.h"
 
 namespace mm {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/Transform.h"
+#include "core/Transform.h"
 
 namespace mm {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Keeps its object on whichever of the on-foot player and the car is in play, so the
 // endless world's generators can follow one object whether the player walks or drives.
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Ref.h"
 
 namespace mm {
 

@@ -1,6 +1,6 @@
 #include "scenes/TranslatedText.h"
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Translation.h"
 
 namespace mm {

@@ -3,8 +3,8 @@
 // language when it comes alive, and again whenever it is shown.
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
+#include "core/Component.h"
+#include "core/Ref.h"
 #include "platform/Ui.h"
 
 namespace mm {

@@ -3,7 +3,7 @@
 // the hand-placed start tile they all take their size from.
 #include <vector>
 
-#include "engine/core/Scene.h"
+#include "core/Scene.h"
 #include "scenes/ItemTemplates.h"
 #include "scenes/Materials.h"
 

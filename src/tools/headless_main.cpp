@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "scenes/GameSetup.h"
 #include "tools/soak/SoakRunner.h"
 

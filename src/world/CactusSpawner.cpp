@@ -1,6 +1,6 @@
 #include "world/CactusSpawner.h"
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "world/PlaneGenerator.h"
 #include "world/PropScatter.h"
 #include "world/RoadGenerator.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Scatters cactuses over a new ground tile, clear of the road and of each other.
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Scene.h"
 
 namespace mm {
 

@@ -2,9 +2,9 @@
 // Scatters cliffs over a new ground tile, clear of the road and of other props.
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Scene.h"
 
 namespace mm {
 

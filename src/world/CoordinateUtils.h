@@ -2,7 +2,7 @@
 // The double-precision global frame: a global position is the movable global origin plus
 // an engine position. Moving the origin keeps engine coordinates small on long drives.
 
-#include "engine/core/Math.h"
+#include "core/Math.h"
 #include "world/Vector3d.h"
 
 namespace mm {

@@ -4,9 +4,9 @@
 #include <set>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Scene.h"
 #include "world/StationSpacingIndex.h"
 
 namespace mm {

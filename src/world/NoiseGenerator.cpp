@@ -1,6 +1,6 @@
 #include "world/NoiseGenerator.h"
 
-#include "engine/core/Perlin.h"
+#include "core/Perlin.h"
 
 namespace mm {
 

@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Scene.h"
 
 namespace mm {
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "world/RoadGenerator.h"

@@ -5,9 +5,9 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
-#include "engine/core/Scene.h"
+#include "core/GameObject.h"
+#include "core/Math.h"
+#include "core/Scene.h"
 
 namespace mm {
 

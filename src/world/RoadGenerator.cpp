@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Physics.h"
 #include "world/RoadsideClearing.h"
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <memory>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
+#include "core/Component.h"
+#include "core/GameObject.h"
 #include "platform/Rendering.h"
 #include "platform/RoadMesh.h"
 #include "world/RoadMarkerIndex.h"

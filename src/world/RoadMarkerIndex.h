@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Math.h"
+#include "core/Math.h"
 
 namespace mm {
 

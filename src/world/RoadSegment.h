@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
-#include "engine/core/Ref.h"
+#include "core/GameObject.h"
+#include "core/Math.h"
+#include "core/Ref.h"
 #include "world/RoadPoint.h"
 
 namespace mm {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Physics.h"
 
 namespace mm::roadside {

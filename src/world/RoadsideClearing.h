@@ -2,7 +2,7 @@
 // Keeps a newly laid stretch of road clear. Markers lie a segment length apart and props can
 // be wide, so clearing round the markers alone leaves props standing on the asphalt between
 // them; this clears the strip along the segment itself.
-#include "engine/core/Math.h"
+#include "core/Math.h"
 
 namespace mm {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/core/Math.h"
+#include "core/Math.h"
 
 namespace mm {
 

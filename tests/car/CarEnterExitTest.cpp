@@ -4,8 +4,8 @@
 
 #include "car/CarTestSupport.h"
 #include "car/FuelSystems.h"
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "core/Engine.h"
+#include "core/GameObject.h"
 #include "platform/Physics.h"
 #include "platform/Ui.h"
 #include "support/TestSupport.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "core/Engine.h"
+#include "core/GameObject.h"
 #include "platform/Physics.h"
 #include "platform/Store.h"
 #include "platform/Vehicle.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Random.h"
+#include "core/Engine.h"
+#include "core/GameObject.h"
+#include "core/Random.h"
 #include "engine/services/audio/AudioMixer.h"
 #include "support/TestSupport.h"
 

@@ -7,8 +7,8 @@
 
 #include "combat/GunSystems.h"
 #include "combat/MonsterRabbit.h"
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "core/Engine.h"
+#include "core/GameObject.h"
 #include "engine/services/animation/AnimationService.h"
 #include "engine/services/audio/AudioMixer.h"
 #include "engine/services/particles/ParticleService.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "SceneRunTestSupport.h"
+#include "core/Engine.h"
 #include "desktop/SceneRun.h"
-#include "engine/core/Engine.h"
 #include "platform/Sky.h"
 #include "support/TestSupport.h"
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Ads.h"
 #include "platform/Store.h"
 

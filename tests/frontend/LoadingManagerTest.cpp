@@ -2,7 +2,7 @@
 // store, one tip, the held load with its raw progress, and the enter button.
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/ui/UiService.h"
 #include "frontend/FrontendTestSupport.h"
 #include "frontend/LoadingManager.h"

@@ -2,7 +2,7 @@
 // time of day, and the clock label.
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/rendering/RenderingService.h"
 #include "engine/services/sky/SkyService.h"
 #include "frontend/NimbraFogSyncronizer.h"

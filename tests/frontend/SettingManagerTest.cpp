@@ -2,7 +2,7 @@
 // group with its re-entrant handlers, the high-quality profile, and every change stored.
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/audio/AudioMixer.h"
 #include "engine/services/rendering/RenderingService.h"
 #include "engine/services/ui/UiService.h"

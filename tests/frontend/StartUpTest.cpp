@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "frontend/AnalyticsInit.h"
 #include "frontend/BellwickInit.h"
 #include "frontend/FrontendTestSupport.h"

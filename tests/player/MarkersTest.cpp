@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/audio/AudioMixer.h"
 #include "platform/Audio.h"
 #include "player/DoorSound.h"

@@ -13,7 +13,7 @@
 #include "car/CarTestSupport.h"
 #include "car/OilSystems.h"
 #include "combat/GunSystems.h"
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/audio/AudioMixer.h"
 #include "engine/services/input/InputService.h"
 #include "engine/services/rendering/RenderingService.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "car/CarTestSupport.h"
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/input/InputService.h"
 #include "platform/Physics.h"
 #include "platform/Ui.h"

@@ -8,7 +8,7 @@
 #include "SceneTestSupport.h"
 #include "combat/GunSystems.h"
 #include "combat/MonsterRabbit.h"
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/animation/AnimationService.h"
 #include "engine/services/input/InputService.h"
 #include "platform/Animation.h"

@@ -10,7 +10,7 @@
 #include "car/CarEnterExit.h"
 #include "combat/GunSystems.h"
 #include "combat/MonsterRabbit.h"
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/input/InputService.h"
 #include "platform/Physics.h"
 #include "platform/Ui.h"

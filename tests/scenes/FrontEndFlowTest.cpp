@@ -10,7 +10,7 @@
 #include "car/CarEnterExit.h"
 #include "car/FuelSystems.h"
 #include "car/OilSystems.h"
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/ads/LocalAds.h"
 #include "engine/services/input/InputService.h"
 #include "engine/store/StoreService.h"

@@ -15,7 +15,7 @@
 #include "car/OilSystems.h"
 #include "car/RadioSystem.h"
 #include "car/ReverseGearUI.h"
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/input/InputService.h"
 #include "engine/store/StoreService.h"
 #include "platform/Ads.h"

@@ -9,7 +9,7 @@
 
 #include "SceneTestSupport.h"
 #include "car/CarEnterExit.h"
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/input/InputService.h"
 #include "platform/Store.h"
 #include "platform/Ui.h"

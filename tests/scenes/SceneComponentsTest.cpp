@@ -2,7 +2,7 @@
 // shortcut, each on a headless engine with a few objects.
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/input/InputService.h"
 #include "engine/services/ui/UiBuild.h"
 #include "engine/services/ui/UiService.h"

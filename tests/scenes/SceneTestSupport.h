@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameSetup.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/MonsterRabbit.h"
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Physics.h"
 #include "player/CanisterFuel.h"
 #include "player/CanisterOil.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/store/StoreService.h"
 #include "platform/Ui.h"
 #include "scenes/GameSetup.h"

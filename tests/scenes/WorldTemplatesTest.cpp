@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/rendering/RenderingService.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"

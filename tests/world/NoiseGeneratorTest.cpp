@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/core/Perlin.h"
+#include "core/Perlin.h"
 
 namespace mm {
 namespace {

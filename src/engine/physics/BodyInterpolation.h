@@ -3,8 +3,8 @@
 // the shift that takes an object's simulated pose to where it is drawn between them.
 #include <unordered_map>
 
-#include "engine/core/Engine.h"
-#include "engine/core/Ref.h"
+#include "core/Engine.h"
+#include "core/Ref.h"
 #include "platform/DrawnPose.h"
 
 namespace mm::platform {

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Mesh.h"
+#include "core/Mesh.h"
 
 namespace mm::platform {
 

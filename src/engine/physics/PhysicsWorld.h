@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/physics/BodyInterpolation.h"
 #include "engine/physics/MeshTrees.h"
 #include "platform/Physics.h"

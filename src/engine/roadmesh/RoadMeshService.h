@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/RoadMesh.h"
 
 namespace mm::roadmesh {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <deque>
 
-#include "engine/core/Mesh.h"
+#include "core/Mesh.h"
 #include "platform/RoadMesh.h"
 
 namespace mm::roadmesh {

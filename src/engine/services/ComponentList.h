@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 
 namespace mm {
 

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <variant>
 
-#include "engine/core/Log.h"
+#include "core/Log.h"
 #include "platform/Store.h"
 
 namespace mm {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/core/Component.h"
+#include "core/Component.h"
 
 namespace mm {
 

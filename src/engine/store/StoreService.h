@@ -5,7 +5,7 @@
 // saved is on disk once the service is gone (at quit).
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/store/FileStore.h"
 
 namespace mm {

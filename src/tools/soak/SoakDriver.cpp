@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "car/CarEnterExit.h"
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/input/InputService.h"
 #include "platform/Input.h"
 #include "platform/Vehicle.h"

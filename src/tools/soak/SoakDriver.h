@@ -15,8 +15,8 @@
 #include <random>
 #include <string>
 
-#include "engine/core/Math.h"
-#include "engine/core/Ref.h"
+#include "core/Math.h"
+#include "core/Ref.h"
 #include "platform/Ui.h"
 
 namespace mm {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/store/FileStore.h"
 #include "platform/Store.h"
 #include "scenes/GameSetup.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Input.h"
 #include "platform/Physics.h"
 #include "support/TestSupport.h"

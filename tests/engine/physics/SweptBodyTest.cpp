@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/core/Mesh.h"
+#include "core/Mesh.h"
 
 namespace mm::physicstest {
 namespace {

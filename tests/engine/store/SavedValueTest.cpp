@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "core/Engine.h"
+#include "core/GameObject.h"
 #include "engine/store/StoreService.h"
 #include "platform/Store.h"
 #include "support/TestSupport.h"

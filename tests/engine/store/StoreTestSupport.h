@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "core/Log.h"
 #include "engine/store/FileStore.h"
 #include "support/TestSupport.h"
 

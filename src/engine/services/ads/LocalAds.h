@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Ads.h"
 
 namespace mm {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Analytics.h"
 
 namespace mm {

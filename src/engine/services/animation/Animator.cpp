@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Animation.h"
 
 namespace mm::platform {

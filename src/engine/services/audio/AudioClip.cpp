@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/core/Math.h"
+#include "core/Math.h"
 #include "platform/Audio.h"
 
 namespace mm::platform {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
-#include "engine/core/Ref.h"
+#include "core/Engine.h"
+#include "core/Ref.h"
 #include "platform/Audio.h"
 
 namespace mm {

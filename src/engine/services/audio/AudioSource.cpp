@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/audio/AudioMixer.h"
 #include "platform/Audio.h"
 

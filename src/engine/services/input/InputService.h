@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Input.h"
 
 namespace mm {

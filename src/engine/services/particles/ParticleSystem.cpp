@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Particles.h"
 
 namespace mm::platform {

@@ -1,7 +1,7 @@
 #pragma once
 // Simple meshes built in code, centred on their origin unless said otherwise, with normals
 // and uvs, and faces wound clockwise seen from outside (see Mesh.h).
-#include "engine/core/Mesh.h"
+#include "core/Mesh.h"
 
 namespace mm::primitives {
 

@@ -1,7 +1,7 @@
 #include "platform/Rendering.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Transform.h"
+#include "core/GameObject.h"
+#include "core/Transform.h"
 
 namespace mm::platform {
 

@@ -2,7 +2,7 @@
 #include <array>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Rendering.h"
 
 namespace mm {

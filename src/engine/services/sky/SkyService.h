@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/ComponentList.h"
 #include "platform/Sky.h"
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/ComponentList.h"
 #include "platform/Tween.h"
 

@@ -1,6 +1,6 @@
 #include "engine/services/ui/UiBuild.h"
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 
 namespace mm::ui {
 

@@ -3,7 +3,7 @@
 // child object under `parent` with a RectTransform and the named element.
 #include <string>
 
-#include "engine/core/GameObject.h"
+#include "core/GameObject.h"
 #include "platform/Ui.h"
 
 namespace mm::ui {

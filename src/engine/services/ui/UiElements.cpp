@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "engine/services/input/InputService.h"
 #include "engine/services/ui/UiLayout.h"
 #include "platform/Ui.h"

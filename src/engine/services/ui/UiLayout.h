@@ -1,6 +1,6 @@
 #pragma once
 // Rectangle layout shared by the UI elements and the UI service.
-#include "engine/core/GameObject.h"
+#include "core/GameObject.h"
 #include "platform/Ui.h"
 
 namespace mm {

@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "platform/Ui.h"
 
 namespace mm {

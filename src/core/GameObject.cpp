@@ -1,9 +1,9 @@
-#include "engine/core/GameObject.h"
+#include "core/GameObject.h"
 
 #include <array>
 
-#include "engine/core/Engine.h"
-#include "engine/core/Scene.h"
+#include "core/Engine.h"
+#include "core/Scene.h"
 
 namespace mm {
 

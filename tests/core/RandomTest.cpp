@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "engine/core/Random.h"
+#include "core/Random.h"
 
 namespace mm {
 namespace {

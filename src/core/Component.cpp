@@ -1,8 +1,8 @@
-#include "engine/core/Component.h"
+#include "core/Component.h"
 
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
+#include "core/Engine.h"
+#include "core/GameObject.h"
+#include "core/Scene.h"
 
 namespace mm {
 

@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Ref.h"
+#include "core/Ref.h"
 
 namespace mm {
 

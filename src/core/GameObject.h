@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
-#include "engine/core/Transform.h"
+#include "core/Component.h"
+#include "core/Ref.h"
+#include "core/Transform.h"
 
 namespace mm {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Ref.h"
-#include "engine/core/Routine.h"
+#include "core/Ref.h"
+#include "core/Routine.h"
 
 namespace mm {
 

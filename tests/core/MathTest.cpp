@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Math.h"
+#include "core/Math.h"
 
 namespace mm {
 namespace {

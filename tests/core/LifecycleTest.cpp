@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "support/TestSupport.h"
 
 namespace mm {

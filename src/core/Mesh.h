@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Math.h"
+#include "core/Math.h"
 
 namespace mm {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Math.h"
+#include "core/Math.h"
 
 namespace mm {
 

@@ -2,8 +2,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Math.h"
-#include "engine/core/Ref.h"
+#include "core/Math.h"
+#include "core/Ref.h"
 
 namespace mm {
 

@@ -1,4 +1,4 @@
-#include "engine/core/Log.h"
+#include "core/Log.h"
 
 #include <cstdio>
 

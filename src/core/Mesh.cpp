@@ -1,4 +1,4 @@
-#include "engine/core/Mesh.h"
+#include "core/Mesh.h"
 
 namespace mm {
 

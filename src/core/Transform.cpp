@@ -1,9 +1,9 @@
-#include "engine/core/Transform.h"
+#include "core/Transform.h"
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "core/Engine.h"
+#include "core/GameObject.h"
 
 namespace mm {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 #include "support/TestSupport.h"
 
 namespace mm {

@@ -1,9 +1,9 @@
-#include "engine/core/Scene.h"
+#include "core/Scene.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 
 namespace mm {
 

@@ -24,12 +24,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/core/Routine.h"
-#include "engine/core/Scene.h"
+#include "core/Component.h"
+#include "core/GameObject.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "core/Routine.h"
+#include "core/Scene.h"
 
 namespace mm {
 

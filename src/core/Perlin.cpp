@@ -1,4 +1,4 @@
-#include "engine/core/Perlin.h"
+#include "core/Perlin.h"
 
 #include <algorithm>
 #include <array>

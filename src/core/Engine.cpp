@@ -1,4 +1,4 @@
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
-#include "engine/core/Routine.h"
+#include "core/Routine.h"
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
+#include "core/Engine.h"
 
 namespace mm {
 
