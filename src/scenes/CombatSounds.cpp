@@ -7,53 +7,24 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Math.h"
-#include "scenes/Sounds.h"
-#include "scenes/SynthNoise.h"
+#include "engine/services/audio/Synth.h"
+#include "engine/services/audio/SynthNoise.h"
 
 namespace mm::sounds {
 
 namespace {
 
-using platform::AudioClip;
 using platform::AudioClipRef;
-
-constexpr float kRate = static_cast<float>(kSampleRate);
-constexpr float kTwoPi = 2 * kPi;
-
-using Noise = SynthNoise;
-
-size_t Frames(float seconds) {
-  return static_cast<size_t>(std::lround(seconds * kRate));
-}
-
-// A two-pole resonance (state-variable band-pass) at a moving centre.
-struct Resonance {
-  float low = 0, band = 0;
-  float Step(float x, float hz, float q) {
-    const float f = 2 * std::sin(kPi * std::min(hz, kRate * 0.2f) / kRate);
-    low += f * band;
-    const float high = x - low - band / q;
-    band += f * high;
-    return band;
-  }
-};
-
-// DC out and a common peak level.
-AudioClipRef Finish(std::string name, std::vector<float> s, float peak) {
-  double mean = 0;
-  for (float v : s) mean += v;
-  mean /= static_cast<double>(std::max<size_t>(1, s.size()));
-  float top = 0;
-  for (float& v : s) {
-    v -= static_cast<float>(mean);
-    top = std::max(top, std::fabs(v));
-  }
-  if (top > 0)
-    for (float& v : s) v = v / top * peak;
-  return AudioClip::FromSamples(std::move(name), std::move(s), 1, kSampleRate);
-}
+using synth::Frames;
+using synth::kRate;
+using synth::kTwoPi;
+using synth::NormalizedClip;
+using synth::Resonance;
+using Noise = synth::SynthNoise;
 
 struct RoarRecipe {
   const char* name;
@@ -86,7 +57,7 @@ AudioClipRef MakeRoar(const RoarRecipe& r) {
     const float v = mouth.Step(src, open, 4) + 0.7f * throat.Step(src, open * 2.6f, 6);
     s[i] = v * env;
   }
-  return Finish(r.name, std::move(s), 0.85f);
+  return NormalizedClip(r.name, std::move(s), 0.85f);
 }
 
 AudioClipRef MakeShot(const char* name, float body, float decay, std::uint32_t seed) {
@@ -107,7 +78,7 @@ AudioClipRef MakeShot(const char* name, float body, float decay, std::uint32_t s
   }
   // A soft saturation: shots are loud, never clipped.
   for (float& v : s) v = std::tanh(1.8f * v);
-  return Finish(name, std::move(s), 0.95f);
+  return NormalizedClip(name, std::move(s), 0.95f);
 }
 
 // A metallic click at `at` seconds into `s`.
@@ -145,7 +116,7 @@ AudioClipRef MakeReload() {
   Click(s, 0.87f, 1300, 1.0f, rng);
   Slide(s, 0.98f, 0.1f, 0.35f, rng);
   Click(s, 1.08f, 1500, 1.0f, rng);
-  return Finish("Shotgun Reload", std::move(s), 0.8f);
+  return NormalizedClip("Shotgun Reload", std::move(s), 0.8f);
 }
 
 AudioClipRef MakeEmpty() {
@@ -153,7 +124,7 @@ AudioClipRef MakeEmpty() {
   Noise rng(0xE397u);
   Click(s, 0.01f, 2600, 0.9f, rng);
   Click(s, 0.05f, 1200, 0.3f, rng);
-  return Finish("Shotgun Empty", std::move(s), 0.6f);
+  return NormalizedClip("Shotgun Empty", std::move(s), 0.6f);
 }
 
 CombatSounds MakeCombatSounds() {

@@ -1,20 +1,16 @@
 #pragma once
 // The game's own sounds, synthesised in code: the radio's music, its tuning sweep and static,
 // and the short action sounds of doors, items and canisters.
-#include <string>
 #include <vector>
 
+#include "engine/services/audio/Synth.h"
 #include "platform/Audio.h"
+#include "scenes/RadioMusic.h"
 
 namespace mm::sounds {
 
-// Mono, low rate: radio music and small effects need no more, and it keeps memory down.
-inline constexpr int kSampleRate = 22050;
-
-struct StationClips {
-  std::string name;
-  std::vector<platform::AudioClipRef> tracks;
-};
+// Every clip is mono at the synthesiser's rate.
+inline constexpr int kSampleRate = synth::kSampleRate;
 
 struct GameSounds {
   std::vector<StationClips> stations;  // three stations, two or three tracks each

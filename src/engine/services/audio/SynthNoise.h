@@ -1,9 +1,9 @@
 #pragma once
-// The synthesisers' own noise: a small xorshift generator seeded per sound, so that making
+// The synthesiser's own noise: a small xorshift generator seeded per sound, so that making
 // sounds never draws from the game's random numbers and every clip comes out the same.
 #include <cstdint>
 
-namespace mm::sounds {
+namespace mm::synth {
 
 class SynthNoise {
  public:
@@ -21,4 +21,4 @@ class SynthNoise {
   std::uint32_t s_;
 };
 
-}  // namespace mm::sounds
+}  // namespace mm::synth
