@@ -2,11 +2,11 @@
 // Input as the game reads it, and as devices feed it. The game reads named analogue axes,
 // buttons and the look movement through Input (engine().Get<platform::Input>()); devices
 // (keyboard and mouse, the on-screen controls, tests, tools) write them through InputFeed
-// (engine().Get<platform::InputFeed>()), the same service seen from the other side. What is
-// fed between frames, or during a frame, reads from the start of the next frame: a press
-// shows in GetButtonDown for exactly that one frame, and look movement sums until then.
-// Axes hold their fed value until it changes; several feeders of one axis do not fight,
-// the axis reads the value of largest magnitude.
+// (engine().Get<platform::InputFeed>()), the same service seen from the other side. Button
+// presses and look movement fed between frames, or during a frame, show from the start of
+// the next frame: a press in GetButtonDown for exactly that one frame, look movement summed
+// until then. Axes read their fed value at once and hold it until it changes; several
+// feeders of one axis do not fight, the axis reads the value of largest magnitude.
 #include <string_view>
 
 #include "core/Math.h"
