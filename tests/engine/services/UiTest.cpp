@@ -356,6 +356,30 @@ TEST_F(UiTest, StickFeedsMovementAxesWhileHeld) {
   EXPECT_FLOAT_EQ(input.GetAxis("Horizontal"), 0);
 }
 
+// Focus lost: every press ends as if its pointer came up elsewhere, so nothing is clicked
+// and a held stick stops feeding; the pointers' later releases reach nothing.
+TEST_F(UiTest, ReleasingEveryPointerEndsPressesWithoutClicks) {
+  GameObject& canvas = MakeCanvas();
+  auto& b = Element<Button>(canvas, "B", {0, 0}, {100, 100});
+  auto& stick = Element<TouchStick>(canvas, "Stick", {300, 100}, {200, 200});
+  int clicks = 0;
+  b.onClick.AddListener([&] { ++clicks; });
+  platform::Ui& game = *e().Get<platform::Ui>();
+  game.PointerDown(1, {50, 50});
+  game.PointerDown(2, {400, 200});
+  game.PointerMove(2, {450, 200});
+  ASSERT_FLOAT_EQ(input.GetAxis("Horizontal"), 0.5f);
+  game.ReleaseAllPointers();
+  EXPECT_FALSE(b.isPressed());
+  EXPECT_FALSE(stick.isPressed());
+  EXPECT_FLOAT_EQ(input.GetAxis("Horizontal"), 0);
+  game.PointerUp(1, {50, 50});
+  game.PointerUp(2, {450, 200});
+  EXPECT_EQ(clicks, 0);
+  game.Tap({50, 50});  // the button still works afterwards
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(UiTest, LookPadFeedsLookDeltasForOneFrame) {
   auto& pad = Element<LookPad>(MakeCanvas(), "Look", {640, 0}, {640, 720});
   pad.sensitivity = 0.1f;
