@@ -1,11 +1,11 @@
+// The physics world: registration, transform sync, stepping and write-back of bodies.
 #include "engine/physics/PhysicsWorld.h"
-
-#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/physics/VehicleImpl.h"
+#include "engine/physics/WorldHelpers.h"
 #include "platform/Vehicle.h"
 
 namespace mm::platform {
@@ -25,24 +25,6 @@ struct PairFilter : btOverlapFilterCallback {
     return a->hasContactResponse() && b->hasContactResponse();
   }
 };
-
-Vector3 Abs(Vector3 v) {
-  return {std::abs(v.x), std::abs(v.y), std::abs(v.z)};
-}
-
-float ShapeVolume(const Collider::Impl& c) {
-  switch (c.kind) {
-    case Collider::Impl::Box:
-      return 8 * c.halfExtents.x() * c.halfExtents.y() * c.halfExtents.z();
-    case Collider::Impl::Sphere:
-      return 4.0f / 3.0f * kPi * c.radius * c.radius * c.radius;
-    case Collider::Impl::Capsule:
-      return kPi * c.radius * c.radius * (2 * c.halfSegment + 4.0f / 3.0f * c.radius);
-    case Collider::Impl::Mesh:
-      return 0;
-  }
-  return 0;
-}
 
 bool NearlySame(const btTransform& a, const btTransform& b) {
   if ((a.getOrigin() - b.getOrigin()).length2() > 1e-12f) return false;
@@ -354,7 +336,7 @@ void PhysicsWorld::OnTransformChanged(Transform& t) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Shapes and placement
+// Owners and placement
 
 Rigidbody::Impl* PhysicsWorld::FindOwner(const Collider::Impl& c) const {
   if (c.kind == Collider::Impl::Mesh || c.collider->isTrigger()) return nullptr;
@@ -362,122 +344,6 @@ Rigidbody::Impl* PhysicsWorld::FindOwner(const Collider::Impl& c) const {
     for (Rigidbody* rb : o->GetComponents<Rigidbody>())
       if (rb->impl_ && !rb->impl_->dead) return rb->impl_;
   return nullptr;
-}
-
-void PhysicsWorld::BuildShape(Collider::Impl& c) {
-  c.shapeDirty = false;
-  const Transform& t = c.collider->transform();
-  const Vector3 s = Abs(t.lossyScale());
-  c.bakedScale = s;
-  std::unique_ptr<btCollisionShape> shape;
-  switch (c.kind) {
-    case Collider::Impl::Box: {
-      auto& box = static_cast<BoxCollider&>(*c.collider);
-      const Vector3 he = Abs(Vector3::Scale(box.size(), s)) * 0.5f;
-      c.halfExtents =
-          btVector3(std::max(he.x, 1e-4f), std::max(he.y, 1e-4f), std::max(he.z, 1e-4f));
-      auto b = std::make_unique<btBoxShape>(c.halfExtents);
-      // Bullet rounds box edges by the margin; keep it small against the box, yet not so
-      // small on thin boxes that their contacts with a ground mesh fall back to the deep
-      // penetration solver, which can push a small box rolling on the road through it.
-      const float minHalf = std::min({c.halfExtents.x(), c.halfExtents.y(), c.halfExtents.z()});
-      b->setMargin(std::min(0.04f, 0.5f * minHalf));
-      shape = std::move(b);
-      break;
-    }
-    case Collider::Impl::Sphere: {
-      auto& sp = static_cast<SphereCollider&>(*c.collider);
-      c.radius = std::max(std::abs(sp.radius()) * std::max({s.x, s.y, s.z}), 1e-4f);
-      shape = std::make_unique<btSphereShape>(c.radius);
-      break;
-    }
-    case Collider::Impl::Capsule: {
-      auto& cap = static_cast<CapsuleCollider&>(*c.collider);
-      const int a = static_cast<int>(cap.axis());
-      const float sa = a == 0 ? s.x : a == 1 ? s.y : s.z;
-      const float so = a == 0   ? std::max(s.y, s.z)
-                       : a == 1 ? std::max(s.x, s.z)
-                                : std::max(s.x, s.y);
-      c.axis = a;
-      c.radius = std::max(std::abs(cap.radius()) * so, 1e-4f);
-      c.halfSegment = std::max(0.0f, std::abs(cap.height()) * sa * 0.5f - c.radius);
-      const float h = 2 * c.halfSegment;
-      if (a == 0)
-        shape = std::make_unique<btCapsuleShapeX>(c.radius, h);
-      else if (a == 2)
-        shape = std::make_unique<btCapsuleShapeZ>(c.radius, h);
-      else
-        shape = std::make_unique<btCapsuleShape>(c.radius, h);
-      break;
-    }
-    case Collider::Impl::Mesh: {
-      auto& mc = static_cast<MeshCollider&>(*c.collider);
-      const Mesh* m = mc.mesh().get();
-      c.meshPtr = m;
-      c.meshVersion = m ? m->version : 0;
-      c.vertices.clear();
-      c.indices.clear();
-      c.meshInterface.reset();
-      c.meshTree.reset();
-      c.meshScale = btVector3(1, 1, 1);
-      const btVector3 k = ToBt(s);
-      if (m && shareMeshTrees_ && ScaleWrapsTree(k)) {
-        // Tiles are copies of a few meshes: one tree per mesh, scaled per collider.
-        c.meshTree = meshTrees_.Get(mc.mesh());
-        if (c.meshTree->tree) {
-          c.meshScale = k;
-          shape = std::make_unique<btScaledBvhTriangleMeshShape>(c.meshTree->tree.get(), k);
-        }
-        break;
-      }
-      if (m) {
-        c.vertices.reserve(m->vertices.size() * 3);
-        for (const Vector3& v : m->vertices) {
-          c.vertices.push_back(v.x * s.x);
-          c.vertices.push_back(v.y * s.y);
-          c.vertices.push_back(v.z * s.z);
-        }
-        const size_t n = m->vertices.size();
-        for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
-          const auto a = m->indices[i], b = m->indices[i + 1], d = m->indices[i + 2];
-          if (a >= n || b >= n || d >= n) continue;  // a broken triangle is skipped
-          c.indices.push_back(static_cast<int>(a));
-          c.indices.push_back(static_cast<int>(b));
-          c.indices.push_back(static_cast<int>(d));
-        }
-      }
-      if (!c.indices.empty()) {
-        c.meshInterface = std::make_unique<btTriangleIndexVertexArray>(
-            static_cast<int>(c.indices.size() / 3), c.indices.data(),
-            static_cast<int>(3 * sizeof(int)), static_cast<int>(c.vertices.size() / 3),
-            c.vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
-        shape = std::make_unique<btBvhTriangleMeshShape>(c.meshInterface.get(), true);
-      }
-      break;
-    }
-  }
-  if (shape) shape->setUserPointer(&c);
-  // The old shape goes only after nothing in Bullet points at it (see Detach).
-  c.shape = std::move(shape);
-}
-
-btTransform PhysicsWorld::ShapeFrameFromTransform(const Collider::Impl& c) const {
-  const Transform& t = c.collider->transform();
-  Vector3 center = Vector3::zero();
-  switch (c.kind) {
-    case Collider::Impl::Box:
-      center = static_cast<const BoxCollider&>(*c.collider).center();
-      break;
-    case Collider::Impl::Sphere:
-      center = static_cast<const SphereCollider&>(*c.collider).center();
-      break;
-    case Collider::Impl::Capsule:
-      center = static_cast<const CapsuleCollider&>(*c.collider).center();
-      break;
-    case Collider::Impl::Mesh:
-      break;
-  }
-  return ToBt(t.TransformPoint(center), t.rotation());
 }
 
 btTransform PhysicsWorld::BodyFrameFromTransform(const Rigidbody::Impl& b) const {
@@ -936,135 +802,6 @@ void PhysicsWorld::WriteBack() {
   }
   for (auto& b : bodies_) b->writingBack = false;
   inWriteBack_ = false;
-}
-
-// ---------------------------------------------------------------------------------------
-// Queries
-
-namespace {
-
-// Marked for destruction (itself, its object or a parent): gone at the end of the frame, so
-// queries no longer see it.
-bool Dying(const Collider& c) {
-  return c.pendingDestroy() || c.gameObject().pendingDestroyInHierarchy();
-}
-
-struct RayCandidates : btBroadphaseRayCallback {
-  std::vector<btCollisionObject*> objects;
-  bool process(const btBroadphaseProxy* p) override {
-    objects.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
-    return true;
-  }
-};
-
-struct AabbCandidates : btBroadphaseAabbCallback {
-  std::vector<btCollisionObject*> objects;
-  bool process(const btBroadphaseProxy* p) override {
-    objects.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
-    return true;
-  }
-};
-
-}  // namespace
-
-std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 direction,
-                                                float maxDistance, unsigned layerMask,
-                                                QueryTriggers triggers) {
-  if (layerMask == 0 || !(maxDistance > 0)) return std::nullopt;
-  const Vector3 d = direction.normalized();
-  if (d == Vector3::zero()) return std::nullopt;
-  Sync();
-  RayFilter f;
-  f.layerMask = layerMask;
-  f.hitTriggers = TriggerWanted(triggers);
-  return RaycastInternal(ToBt(origin), ToBt(d), std::min(maxDistance, 1e6f), f);
-}
-
-std::optional<RaycastHit> PhysicsWorld::RaycastInternal(const btVector3& from, const btVector3& dir,
-                                                        float maxDistance,
-                                                        const RayFilter& filter) {
-  RayCandidates cb;
-  // The broad phase excludes boxes that the ray only touches: reach a little further.
-  const float reach = maxDistance * (1 + 1e-5f) + 1e-3f;
-  const btVector3 to = from + dir * reach;
-  for (int i = 0; i < 3; ++i) {
-    cb.m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-    cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0;
-  }
-  cb.m_lambda_max = reach;
-  broadphase_->rayTest(from, to, cb);
-  RaycastHit best;
-  Collider* bestCollider = nullptr;
-  std::uint64_t bestSeq = 0;
-  float bestT = maxDistance;
-  bool found = false;
-  auto test = [&](Collider::Impl* c) {
-    if (!c || c->dead || !c->shape) return;
-    const Collider& col = *c->collider;
-    if (!(filter.layerMask & Layers::Bit(col.gameObject().layer))) return;
-    if (Dying(col)) return;
-    if (col.isTrigger() && !filter.hitTriggers) return;
-    if (filter.accept && !filter.accept(col)) return;
-    const btTransform frame = c->WorldFrame();
-    const btVector3 lo = frame.invXform(from);
-    const btVector3 ld = frame.getBasis().transpose() * dir;
-    float t;
-    btVector3 n;
-    if (!geometry::RayShape(*c, lo, ld, bestT, t, n)) return;
-    if (found && (t > bestT || (t == bestT && c->seq > bestSeq))) return;
-    bestT = t;
-    bestSeq = c->seq;
-    bestCollider = c->collider;
-    best.distance = t;
-    best.point = ToMm(from + dir * t);
-    best.normal = ToMm(frame.getBasis() * n).normalized();
-    found = true;
-  };
-  for (btCollisionObject* o : cb.objects) {
-    if (Collider::Impl* c = AsCollider(o)) {
-      test(c);
-    } else if (Rigidbody::Impl* b = AsBody(o)) {
-      for (Collider::Impl* m : b->members) test(m);
-    }
-  }
-  if (!found) return std::nullopt;
-  best.collider = bestCollider;
-  return best;
-}
-
-std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius, unsigned layerMask,
-                                                   QueryTriggers triggers) {
-  std::vector<Collider*> out;
-  if (layerMask == 0 || !(radius >= 0)) return out;
-  Sync();
-  const bool hitTriggers = TriggerWanted(triggers);
-  const btVector3 c = ToBt(center);
-  const float pad = radius + 1e-3f + 1e-5f * c.length();
-  const btVector3 ext(pad, pad, pad);
-  AabbCandidates cb;
-  broadphase_->aabbTest(c - ext, c + ext, cb);
-  std::vector<Collider::Impl*> hits;
-  auto test = [&](Collider::Impl* ci) {
-    if (!ci || ci->dead || !ci->shape) return;
-    const Collider& col = *ci->collider;
-    if (!(layerMask & Layers::Bit(col.gameObject().layer))) return;
-    if (Dying(col)) return;
-    if (col.isTrigger() && !hitTriggers) return;
-    const btVector3 local = ci->WorldFrame().invXform(c);
-    if (geometry::SphereShape(*ci, local, radius)) hits.push_back(ci);
-  };
-  for (btCollisionObject* o : cb.objects) {
-    if (Collider::Impl* ci = AsCollider(o)) {
-      test(ci);
-    } else if (Rigidbody::Impl* b = AsBody(o)) {
-      for (Collider::Impl* m : b->members) test(m);
-    }
-  }
-  std::sort(hits.begin(), hits.end(),
-            [](const Collider::Impl* a, const Collider::Impl* b) { return a->seq < b->seq; });
-  out.reserve(hits.size());
-  for (Collider::Impl* h : hits) out.push_back(h->collider);
-  return out;
 }
 
 Physics& InstallPhysics(Engine& engine) {

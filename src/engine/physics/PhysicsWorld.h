@@ -8,6 +8,10 @@
 //
 // Every live collider and body is watched through the engine's transform observers; a change
 // queues it, and Sync() brings the queued ones into the world before any query or step.
+//
+// The world's sources by job: PhysicsWorld.cpp (registration, sync, stepping, write-back),
+// Shapes.cpp (collider shapes), Queries.cpp (ray casts and overlaps) with Geometry.cpp (their
+// exact tests), Joints.cpp and MeshTrees.cpp.
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
