@@ -30,6 +30,8 @@ class Engine;
 namespace mm::platform {
 
 class Rigidbody;
+// How the physics implementation reaches these components' records (defined in the engine).
+struct PhysicsAccess;
 
 // Every layer but "Ignore Raycast": what a ray cast tests when no mask is given.
 inline constexpr unsigned DefaultRaycastLayers = Layers::All & ~Layers::Bit(Layers::IgnoreRaycast);
@@ -83,7 +85,7 @@ class Collider : public Component {
   void MarkShapeChanged();
 
  private:
-  friend class PhysicsWorld;
+  friend struct PhysicsAccess;
   bool isTrigger_ = false;
   float friction_ = 0.6f;
   float bounciness_ = 0.0f;
@@ -238,7 +240,7 @@ class Rigidbody : public Component {
   void OnDisable() override;
 
  private:
-  friend class PhysicsWorld;
+  friend struct PhysicsAccess;
   float mass_ = 1.0f;
   bool isKinematic_ = false;
   bool useGravity_ = true;
@@ -301,7 +303,7 @@ class Joint : public Component {
   void OnDisable() override;
 
  private:
-  friend class PhysicsWorld;
+  friend struct PhysicsAccess;
   Impl* impl_ = nullptr;
 };
 

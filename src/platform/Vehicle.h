@@ -22,6 +22,9 @@
 
 namespace mm::platform {
 
+// How the physics implementation reaches the car's vehicle (defined in the engine).
+struct VehicleControllerAccess;
+
 class VehicleController : public Component {
  public:
   enum Wheel { FrontLeft = 0, FrontRight = 1, RearLeft = 2, RearRight = 3 };
@@ -125,7 +128,6 @@ class VehicleController : public Component {
   void Update() override;
 
  private:
-  friend class PhysicsWorld;
   friend struct VehicleControllerAccess;
   void BurnFuel(float h);
   void ApplyLamps();

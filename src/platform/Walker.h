@@ -59,7 +59,6 @@ class FirstPersonWalker : public Component {
   void OnDisable() override;
 
  private:
-  friend class PhysicsWorld;
   bool grounded_ = false;
   bool supported_ = false;  // resting on something, walkable or not
   float verticalSpeed_ = 0;

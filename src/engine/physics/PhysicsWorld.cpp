@@ -58,20 +58,20 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
 PhysicsWorld::~PhysicsWorld() {
   engine_.RemoveTransformObserver(this);
   for (VehicleController* v : vehicles_)
-    if (v->impl_) v->impl_->Destroy();
+    if (VehicleController::Impl* vi = VehicleControllerAccess::impl(*v)) vi->Destroy();
   vehicles_.clear();
   for (auto& j : joints_) {
     ReleaseConstraint(*j);
-    j->joint->impl_ = nullptr;
+    PhysicsAccess::impl(*j->joint) = nullptr;
   }
   joints_.clear();
   for (auto& b : bodies_) {
     RemoveBodyFromWorld(*b);
-    b->rb->impl_ = nullptr;
+    PhysicsAccess::impl(*b->rb) = nullptr;
   }
   for (auto& c : colliders_) {
     if (c->object) world_->removeCollisionObject(c->object.get());
-    c->collider->impl_ = nullptr;
+    PhysicsAccess::impl(*c->collider) = nullptr;
   }
 }
 
@@ -186,7 +186,7 @@ void PhysicsWorld::Queue(Rigidbody::Impl* b) {
 }
 
 void PhysicsWorld::Register(Collider& c) {
-  if (c.impl_) return;
+  if (PhysicsAccess::impl(c)) return;
   auto impl = std::make_unique<Collider::Impl>();
   impl->world = this;
   impl->collider = &c;
@@ -201,7 +201,7 @@ void PhysicsWorld::Register(Collider& c) {
     impl->kind = Collider::Impl::Mesh;
   impl->cachedLayer = c.gameObject().layer;
   impl->slot = colliders_.size();
-  c.impl_ = impl.get();
+  PhysicsAccess::impl(c) = impl.get();
   if (impl->kind == Collider::Impl::Mesh) meshColliders_.push_back(impl.get());
   WatchTransform(c.transform(), impl.get(), nullptr);
   Queue(impl.get());
@@ -209,7 +209,7 @@ void PhysicsWorld::Register(Collider& c) {
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
-  Collider::Impl* impl = c.impl_;
+  Collider::Impl* impl = PhysicsAccess::impl(c);
   if (!impl) return;
   Detach(*impl);
   UnwatchTransform(c.transform(), impl, nullptr);
@@ -217,7 +217,7 @@ void PhysicsWorld::Unregister(Collider& c) {
     meshColliders_.erase(std::remove(meshColliders_.begin(), meshColliders_.end(), impl),
                          meshColliders_.end());
   impl->dead = true;
-  c.impl_ = nullptr;
+  PhysicsAccess::impl(c) = nullptr;
   // Kept until the next sync: lists may still point at it.
   const size_t slot = impl->slot;
   deadColliders_.push_back(std::move(colliders_[slot]));
@@ -227,13 +227,14 @@ void PhysicsWorld::Unregister(Collider& c) {
 }
 
 void PhysicsWorld::ShapeChanged(Collider& c) {
-  if (!c.impl_) return;
-  c.impl_->shapeDirty = true;
-  Queue(c.impl_);
+  Collider::Impl* impl = PhysicsAccess::impl(c);
+  if (!impl) return;
+  impl->shapeDirty = true;
+  Queue(impl);
 }
 
 void PhysicsWorld::SurfaceChanged(Collider& c) {
-  Collider::Impl* impl = c.impl_;
+  Collider::Impl* impl = PhysicsAccess::impl(c);
   if (!impl) return;
   if (impl->object) {
     impl->object->setFriction(c.friction());
@@ -245,7 +246,7 @@ void PhysicsWorld::SurfaceChanged(Collider& c) {
 }
 
 void PhysicsWorld::Register(Rigidbody& rb) {
-  if (rb.impl_) return;
+  if (PhysicsAccess::impl(rb)) return;
   auto impl = std::make_unique<Rigidbody::Impl>();
   impl->world = this;
   impl->rb = &rb;
@@ -257,26 +258,28 @@ void PhysicsWorld::Register(Rigidbody& rb) {
   impl->body->setUserPointer(impl.get());
   impl->cachedLayer = rb.gameObject().layer;
   impl->slot = bodies_.size();
-  rb.impl_ = impl.get();
+  PhysicsAccess::impl(rb) = impl.get();
   WatchTransform(rb.transform(), nullptr, impl.get());
   Queue(impl.get());
   Rigidbody::Impl* raw = impl.get();
   bodies_.push_back(std::move(impl));
   // Colliders below it may belong to it from now on.
   for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>(true))
-    if (c->impl_) Queue(c->impl_);
+    if (Collider::Impl* ci = PhysicsAccess::impl(*c)) Queue(ci);
   (void)raw;
 }
 
 void PhysicsWorld::Unregister(Rigidbody& rb) {
-  Rigidbody::Impl* impl = rb.impl_;
+  Rigidbody::Impl* impl = PhysicsAccess::impl(rb);
   if (!impl) return;
   drawn_.Forget(rb.transform());
   for (VehicleController* v : vehicles_)
-    if (v->impl_ && v->impl_->chassis == impl->body.get()) v->impl_->Destroy();
+    if (VehicleController::Impl* vi = VehicleControllerAccess::impl(*v);
+        vi && vi->chassis == impl->body.get())
+      vi->Destroy();
   if (impl->inWorld && !rb.isKinematic()) {
-    rb.pendingVelocity_ = ToMm(impl->body->getLinearVelocity());
-    rb.pendingAngularVelocity_ = ToMm(impl->body->getAngularVelocity());
+    PhysicsAccess::pendingVelocity(rb) = ToMm(impl->body->getLinearVelocity());
+    PhysicsAccess::pendingAngularVelocity(rb) = ToMm(impl->body->getAngularVelocity());
   }
   RemoveBodyFromWorld(*impl);
   for (Collider::Impl* m : impl->members) {
@@ -288,7 +291,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
     impl->compound->removeChildShapeByIndex(impl->compound->getNumChildShapes() - 1);
   UnwatchTransform(rb.transform(), nullptr, impl);
   impl->dead = true;
-  rb.impl_ = nullptr;
+  PhysicsAccess::impl(rb) = nullptr;
   const size_t slot = impl->slot;
   deadBodies_.push_back(std::move(bodies_[slot]));
   bodies_[slot] = std::move(bodies_.back());
@@ -297,13 +300,14 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
 }
 
 void PhysicsWorld::BodySettingsChanged(Rigidbody& rb) {
-  if (!rb.impl_) return;
-  rb.impl_->settingsDirty = true;
-  Queue(rb.impl_);
+  Rigidbody::Impl* impl = PhysicsAccess::impl(rb);
+  if (!impl) return;
+  impl->settingsDirty = true;
+  Queue(impl);
 }
 
 void PhysicsWorld::BodyMoveRequested(Rigidbody& rb) {
-  if (rb.impl_) Queue(rb.impl_);
+  if (Rigidbody::Impl* impl = PhysicsAccess::impl(rb)) Queue(impl);
 }
 
 void PhysicsWorld::Register(VehicleController& v) {
@@ -311,13 +315,14 @@ void PhysicsWorld::Register(VehicleController& v) {
 }
 
 void PhysicsWorld::Unregister(VehicleController& v) {
-  if (v.impl_) v.impl_->Destroy();
+  if (VehicleController::Impl* vi = VehicleControllerAccess::impl(v)) vi->Destroy();
   vehicles_.erase(std::remove(vehicles_.begin(), vehicles_.end(), &v), vehicles_.end());
 }
 
 btRigidBody* PhysicsWorld::BulletBody(Rigidbody& rb) {
   Sync();
-  return rb.impl_ && rb.impl_->inWorld ? rb.impl_->body.get() : nullptr;
+  Rigidbody::Impl* impl = PhysicsAccess::impl(rb);
+  return impl && impl->inWorld ? impl->body.get() : nullptr;
 }
 
 void PhysicsWorld::OnTransformChanged(Transform& t) {
@@ -342,7 +347,7 @@ Rigidbody::Impl* PhysicsWorld::FindOwner(const Collider::Impl& c) const {
   if (c.kind == Collider::Impl::Mesh || c.collider->isTrigger()) return nullptr;
   for (const GameObject* o = &c.collider->gameObject(); o; o = o->parentObject())
     for (Rigidbody* rb : o->GetComponents<Rigidbody>())
-      if (rb->impl_ && !rb->impl_->dead) return rb->impl_;
+      if (Rigidbody::Impl* impl = PhysicsAccess::impl(*rb); impl && !impl->dead) return impl;
   return nullptr;
 }
 
@@ -586,7 +591,7 @@ void PhysicsWorld::RebuildCompound(Rigidbody::Impl& b) {
   const Transform& t = b.rb->transform();
   const Vector3 p = t.position();
   const Quaternion q = t.rotation();
-  if (b.rb->autoCenterOfMass_) {
+  if (PhysicsAccess::autoCenterOfMass(*b.rb)) {
     Vector3 sum = Vector3::zero();
     float vol = 0;
     for (Collider::Impl* m : b.members) {
@@ -596,7 +601,7 @@ void PhysicsWorld::RebuildCompound(Rigidbody::Impl& b) {
     }
     b.comLocal = vol > 0 ? ToBt(q.inverse() * (sum / vol - p)) : btVector3(0, 0, 0);
   } else {
-    b.comLocal = ToBt(Vector3::Scale(t.lossyScale(), b.rb->centerOfMass_));
+    b.comLocal = ToBt(Vector3::Scale(t.lossyScale(), b.rb->centerOfMass()));
   }
   const btTransform frame = BodyFrameFromTransform(b);
   const btTransform inv = frame.inverse();
@@ -722,10 +727,10 @@ void PhysicsWorld::Sync() {
         // starts at rest where it is, not moving from where it was last (or from the origin).
         b->body->setInterpolationWorldTransform(b->body->getWorldTransform());
       } else if (fresh) {
-        b->body->setLinearVelocity(ToBt(b->rb->pendingVelocity_));
-        b->body->setAngularVelocity(ToBt(b->rb->pendingAngularVelocity_));
-        b->rb->pendingVelocity_ = Vector3::zero();
-        b->rb->pendingAngularVelocity_ = Vector3::zero();
+        b->body->setLinearVelocity(ToBt(PhysicsAccess::pendingVelocity(*b->rb)));
+        b->body->setAngularVelocity(ToBt(PhysicsAccess::pendingAngularVelocity(*b->rb)));
+        PhysicsAccess::pendingVelocity(*b->rb) = Vector3::zero();
+        PhysicsAccess::pendingAngularVelocity(*b->rb) = Vector3::zero();
       }
     }
     world_->updateSingleAabb(b->body.get());
@@ -773,7 +778,7 @@ void PhysicsWorld::FixedStep(float h) {
   for (auto& b : bodies_)
     if (b->inWorld && !b->rb->isKinematic()) drawn_.AfterStep(b->rb->transform());
   for (VehicleController* v : vehicles_)
-    if (v->impl_) VehicleControllerAccess::AfterStep(*v, h);
+    if (VehicleControllerAccess::impl(*v)) VehicleControllerAccess::AfterStep(*v, h);
 }
 
 void PhysicsWorld::WriteBack() {
