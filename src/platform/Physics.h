@@ -2,6 +2,14 @@
 // Rigid-body physics as the game sees it: collider and rigid-body components, and the
 // physics service with ray and sphere queries.
 //
+// Contract: the engine owns the service and each object owns its components; the world only
+// keeps a record of each live collider, body and joint, and lets go of it as soon as the
+// component stops being live. Queries see every change made so far and return values. A kept
+// RaycastHit is safe across frames: its `collider` reads empty once what it hit is destroyed
+// or marked for destruction. The raw pointers from OverlapSphere and attachedRigidbody() hold
+// within the frame (unless something is destroyed at once): keep a ColliderRef or a Ref past
+// it. A joint whose body is destroyed breaks for good and leaves nothing in the world.
+//
 // Reach the service as `engine().Get<platform::Physics>()` (null when the engine has no
 // physics; colliders and bodies then do nothing). The engine steps the world in its fixed
 // steps, after the components' FixedUpdate, and writes the poses of moving bodies back to
