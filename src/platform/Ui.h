@@ -72,6 +72,9 @@ class Canvas : public Component {
   // How the layout scales to the window: 0 follows the width, 1 the height, between them a
   // logarithmic blend (0.5: the geometric mean).
   float matchWidthOrHeight = 0.5f;
+  // Expand: the whole reference layout stays on the screen whatever the window's shape (the
+  // smaller of the two ratios wins); matchWidthOrHeight then plays no part.
+  bool expand = false;
 
   // Screen pixels per reference pixel for the current window.
   float scaleFactor() const;

@@ -7,6 +7,7 @@
 #include "engine/physics/VehicleImpl.h"
 #include "engine/physics/WorldHelpers.h"
 #include "platform/Vehicle.h"
+#include "platform/Walker.h"
 
 namespace mm::platform {
 
@@ -14,6 +15,18 @@ namespace {
 
 // Keeps Bullet from making contact pairs nobody needs: static or kinematic objects among
 // themselves, triggers, and layers the matrix keeps apart.
+// A walker stops at heavy bodies through its own sweeps and pushes only light ones. A contact
+// between its kinematic body and a heavy one would shove that body (a parked car) along at
+// walking speed, so there is none: a heavy body pushes the walker out of its way instead.
+bool WalkerAgainstHeavyBody(const btCollisionObject* k, const btCollisionObject* d) {
+  if (!k->isKinematicObject() || d->isStaticOrKinematicObject()) return false;
+  const Rigidbody::Impl* walkerBody = PhysicsWorld::AsBody(k);
+  const Rigidbody::Impl* other = PhysicsWorld::AsBody(d);
+  if (!walkerBody || !other) return false;
+  const auto* w = walkerBody->rb->gameObject().GetComponent<FirstPersonWalker>();
+  return w && other->rb->mass() >= w->pushMassLimit;
+}
+
 struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
@@ -22,6 +35,7 @@ struct PairFilter : btOverlapFilterCallback {
     auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
     auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
     if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+    if (WalkerAgainstHeavyBody(a, b) || WalkerAgainstHeavyBody(b, a)) return false;
     return a->hasContactResponse() && b->hasContactResponse();
   }
 };

@@ -185,6 +185,33 @@ TEST_F(UiTest, LayoutFollowsAnchorsPivotAndWindowScale) {
   EXPECT_EQ(rt.rect(), (UiRect{2320, 1370, 200, 50}));
 }
 
+// The blend follows both sides; expand keeps the whole 1280x720 layout on any window.
+TEST_F(UiTest, CanvasScaleForWindowShapes) {
+  struct Case {
+    int w, h;
+    bool expand;
+    float scale;
+  };
+  const Case cases[] = {
+      {1280, 720, false, 1},    {1280, 720, true, 1},         {1024, 768, false, 0.9238f},
+      {1024, 768, true, 0.8f},  {2560, 1080, false, 1.7321f}, {2560, 1080, true, 1.5f},
+      {800, 600, true, 0.625f}, {3840, 2160, true, 3},
+  };
+  GameObject& canvas = MakeCanvas();
+  auto* c = canvas.GetComponent<Canvas>();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << (k.expand ? " expand" : ""));
+    c->expand = k.expand;
+    ui.SetScreenSize(k.w, k.h);
+    EXPECT_NEAR(c->scaleFactor(), k.scale, 1e-3f);
+    // The reference layout fits the window whenever the canvas expands.
+    if (k.expand) {
+      EXPECT_LE(1280 * c->scaleFactor(), k.w + 0.01f);
+      EXPECT_LE(720 * c->scaleFactor(), k.h + 0.01f);
+    }
+  }
+}
+
 TEST_F(UiTest, DrawListIsInDrawOrderWithTints) {
   GameObject& canvas = MakeCanvas();
   auto& back = Element<Button>(canvas, "Back", {0, 0}, {100, 100});

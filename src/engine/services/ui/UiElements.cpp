@@ -22,6 +22,7 @@ float CanvasScale(const Canvas* c, float w, float h) {
     m = std::clamp(c->matchWidthOrHeight, 0.0f, 1.0f);
   }
   if (w <= 0 || h <= 0) return 1;
+  if (c && c->expand) return std::min(w / rw, h / rh);
   return std::exp(std::log(w / rw) * (1 - m) + std::log(h / rh) * m);
 }
 }  // namespace
