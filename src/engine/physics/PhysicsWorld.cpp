@@ -13,8 +13,6 @@ namespace mm::platform {
 
 namespace {
 
-// Keeps Bullet from making contact pairs nobody needs: static or kinematic objects among
-// themselves, triggers, and layers the matrix keeps apart.
 // A walker stops at heavy bodies through its own sweeps and pushes only light ones. A contact
 // between its kinematic body and a heavy one would shove that body (a parked car) along at
 // walking speed, so there is none: a heavy body pushes the walker out of its way instead.
@@ -27,6 +25,8 @@ bool WalkerAgainstHeavyBody(const btCollisionObject* k, const btCollisionObject*
   return w && other->rb->mass() >= w->pushMassLimit;
 }
 
+// Keeps Bullet from making contact pairs nobody needs: static or kinematic objects among
+// themselves, triggers, and layers the matrix keeps apart.
 struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
