@@ -1,6 +1,5 @@
 # mm_module(NAME DIR [DEPS ...]): one static library per source folder.
 # A folder with no .cpp yet still gives an interface target, so dependents link.
-set(MM_ALL_MODULES "" CACHE INTERNAL "")
 function(mm_module name dir)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_LIBS;SYSTEM_INCLUDES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
@@ -25,11 +24,28 @@ function(mm_module name dir)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} INTERFACE ${deps})
   endif()
-  set(MM_ALL_MODULES ${MM_ALL_MODULES} ${name} CACHE INTERNAL "")
-  if(NOT TARGET mm_game_all)
-    add_library(mm_game_all INTERFACE)
+endfunction()
+
+# mm_link_group(NAME LIB...): an interface target linking the libraries as one group, searched
+# until nothing new resolves, so their order on the link line does not matter. A library
+# without sources yet (an interface target) cannot be in a group and is linked as it is.
+function(mm_link_group name)
+  set(members "")
+  set(plain "")
+  foreach(lib IN LISTS ARGN)
+    get_target_property(type ${lib} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      list(APPEND members ${lib})
+    else()
+      list(APPEND plain ${lib})
+    endif()
+  endforeach()
+  list(JOIN members "," joined)
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE ${plain})
+  if(members)
+    target_link_libraries(${name} INTERFACE "$<LINK_GROUP:RESCAN,${joined}>")
   endif()
-  target_link_libraries(mm_game_all INTERFACE ${name})
 endfunction()
 
 # mm_tests(NAME DIR [DEPS ...]): one GoogleTest program per test folder.

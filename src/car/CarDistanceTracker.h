@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/Ref.h"
-#include "engine/store/SavedValue.h"
+#include "platform/SavedValue.h"
 #include "platform/Ui.h"
 #include "platform/Vehicle.h"
 

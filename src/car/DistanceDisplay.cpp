@@ -2,7 +2,7 @@
 
 #include "car/CarDistanceTracker.h"
 #include "car/CarShared.h"
-#include "engine/store/SavedValue.h"
+#include "platform/SavedValue.h"
 
 namespace mm {
 

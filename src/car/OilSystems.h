@@ -7,7 +7,7 @@
 #include "core/Math.h"
 #include "core/Ref.h"
 #include "core/Transform.h"
-#include "engine/store/SavedValue.h"
+#include "platform/SavedValue.h"
 #include "platform/Ui.h"
 #include "platform/Vehicle.h"
 

@@ -1,4 +1,4 @@
-#include "engine/store/SavedValue.h"
+#include "platform/SavedValue.h"
 
 #include <gtest/gtest.h>
 
