@@ -14,7 +14,8 @@
 // drawn position is checked for even motion: a frame counts as uneven when the second difference of
 // the drawn position exceeds a quarter of one fixed step's travel.
 //
-//   bench_drive --benchmark_filter=Drive/10/    (10 km; Drive/100 for the long drive)
+//   bench_drive --benchmark_filter=Drive/10/    (10 km; Drive/100 for the long drive, Drive/300
+//                                                to see memory level off)
 //   MM_DRIVE_DEBUG=1 also writes progress, slow frames and memory phases to stderr.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -379,7 +380,8 @@ void BM_Drive(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Drive)->Name("Drive")->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Drive)->Name("Drive")->Arg(10)->Arg(100)->Arg(300)->Iterations(1)->Unit(
+    benchmark::kSecond);
 
 }  // namespace
 }  // namespace mm
