@@ -34,8 +34,8 @@
 #include "car/CarEnterExit.h"
 #include "car/OilSystems.h"
 #include "core/Engine.h"
-#include "engine/services/input/InputService.h"
 #include "platform/DrawnPose.h"
+#include "platform/Input.h"
 #include "platform/Physics.h"
 #include "platform/RoadMesh.h"
 #include "platform/Vehicle.h"
@@ -131,7 +131,7 @@ void BM_Drive(benchmark::State& state) {
       return;
     }
     auto* car = engine.FindFirstObjectOfType<CarEnterExit>();
-    auto* input = engine.Get<InputService>();
+    auto* input = engine.Get<platform::InputFeed>();
     auto* physics = engine.Get<platform::Physics>();
     if (!car || !input || !physics) {
       state.SkipWithError("the game scene has no car, input or physics");

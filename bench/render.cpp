@@ -24,7 +24,7 @@
 #include "car/CarEnterExit.h"
 #include "core/Engine.h"
 #include "desktop/DesktopApp.h"
-#include "engine/services/input/InputService.h"
+#include "platform/Input.h"
 #include "platform/Rendering.h"
 #include "platform/Vehicle.h"
 #include "scenes/GameSetup.h"
@@ -47,7 +47,7 @@ double ProcessCpuMs() {
 
 // Steer for the road a marker ahead; keep near 90 km/h.
 void Drive(Engine& e, CarEnterExit& car, platform::VehicleController& vc, RoadGenerator& road) {
-  auto* input = e.Get<InputService>();
+  auto* input = e.Get<platform::InputFeed>();
   const auto& m = road.GetRoadMarkers();
   const Vector3 p = car.transform().position(), f = car.transform().forward();
   size_t nearest = 0;

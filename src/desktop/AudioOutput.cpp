@@ -2,14 +2,13 @@
 
 #include <cstring>
 
-#include "engine/services/audio/AudioMixer.h"
-#include "platform/Audio.h"
+#include "platform/AudioStream.h"
 
 namespace mm::desktop {
 
-bool AudioOutput::Open(platform::Audio* audio, std::string& why) {
+bool AudioOutput::Open(platform::AudioStream* stream, std::string& why) {
   Close();
-  if (!audio) {
+  if (!stream) {
     why = "the engine has no audio service";
     return false;
   }
@@ -20,13 +19,12 @@ bool AudioOutput::Open(platform::Audio* audio, std::string& why) {
     }
     ownsSubsystem_ = true;
   }
-  audio_ = audio;
-  mixer_ = dynamic_cast<AudioMixer*>(audio);
+  stream_ = stream;
   primed_ = false;
   SDL_AudioSpec want{}, have{};
-  want.freq = platform::Audio::kSampleRate;
+  want.freq = platform::AudioStream::kSampleRate;
   want.format = AUDIO_F32SYS;
-  want.channels = platform::Audio::kChannels;
+  want.channels = platform::AudioStream::kChannels;
   want.samples = 1024;
   want.callback = &AudioOutput::Callback;
   want.userdata = this;
@@ -52,26 +50,25 @@ void AudioOutput::Close() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     ownsSubsystem_ = false;
   }
-  audio_ = nullptr;
-  mixer_ = nullptr;
+  stream_ = nullptr;
 }
 
 void AudioOutput::Callback(void* self, Uint8* stream, int len) {
   auto* out = static_cast<AudioOutput*>(self);
   auto* samples = reinterpret_cast<float*>(stream);
-  const int frames = len / static_cast<int>(sizeof(float) * platform::Audio::kChannels);
-  if (!out->audio_) {
+  const int frames = len / static_cast<int>(sizeof(float) * platform::AudioStream::kChannels);
+  if (!out->stream_) {
     std::memset(stream, 0, static_cast<size_t>(len));
     return;
   }
-  if (!out->primed_ && out->mixer_) {
-    if (out->mixer_->bufferedFrames() < kCushionFrames) {
+  if (!out->primed_) {
+    if (out->stream_->bufferedFrames() < kCushionFrames) {
       std::memset(stream, 0, static_cast<size_t>(len));
       return;
     }
     out->primed_ = true;
   }
-  int got = out->audio_->Mix(samples, frames);
+  int got = out->stream_->Mix(samples, frames);
   // Ran dry (a pause or a stall): wait for a new cushion before pulling again.
   if (got < frames) out->primed_ = false;
 }

@@ -1,7 +1,5 @@
 #include "desktop/Controls.h"
 
-#include "engine/services/input/InputService.h"
-#include "engine/services/ui/UiService.h"
 #include "platform/Input.h"
 #include "platform/Ui.h"
 #include "platform/Walker.h"
@@ -21,8 +19,7 @@ bool Any(const std::set<SDL_Scancode>& held, SDL_Scancode a, SDL_Scancode b) {
 
 void Controls::Attach(Engine& engine) {
   engine_ = &engine;
-  input_ = engine.Get<InputService>();
-  if (!input_) input_ = dynamic_cast<InputService*>(engine.Get<platform::Input>());
+  input_ = engine.Get<platform::InputFeed>();
   ui_ = engine.Get<platform::Ui>();
 }
 
@@ -76,7 +73,7 @@ void Controls::ReleaseAll() {
           Buttons::Radio, Buttons::RadioNext, Buttons::RadioPrevious, Buttons::Menu})
       input_->SetButton(b, false);
   }
-  if (auto* ui = dynamic_cast<UiService*>(ui_)) ui->ReleaseAllPointers();
+  if (ui_) ui_->ReleaseAllPointers();
   fingers_.clear();
   mouseDown_ = false;
   lookHeld_ = false;
@@ -94,7 +91,7 @@ void Controls::Refresh(SDL_Window* window, bool was) {
   // A press that was going to the on-screen controls ends when the mouse starts looking.
   if (mouseLook() && mouseDown_ && ui_) {
     mouseDown_ = false;
-    if (auto* ui = dynamic_cast<UiService*>(ui_)) ui->ReleaseAllPointers();
+    ui_->ReleaseAllPointers();
   }
 }
 

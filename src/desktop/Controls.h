@@ -1,5 +1,5 @@
 #pragma once
-// Keyboard, mouse and touch into the engine's input service and the UI's pointer routing.
+// Keyboard, mouse and touch into the engine's input feed and the UI's pointer routing.
 //
 // Key map (the one place it is written down):
 //   W / Up arrow      walk forward ("Vertical" +1), accelerate ("Throttle" 1)
@@ -42,9 +42,9 @@
 
 namespace mm {
 class CursorPanel;
-class InputService;
 namespace platform {
 class FirstPersonWalker;
+class InputFeed;
 class Ui;
 }  // namespace platform
 }  // namespace mm
@@ -81,7 +81,7 @@ class Controls {
   int PointerFor(SDL_FingerID id);
 
   Engine* engine_ = nullptr;
-  InputService* input_ = nullptr;
+  platform::InputFeed* input_ = nullptr;
   platform::Ui* ui_ = nullptr;
   std::set<SDL_Scancode> held_;
   std::map<SDL_FingerID, int> fingers_;

@@ -13,7 +13,7 @@
 
 #include "desktop/GlLoader.h"
 #include "desktop/KeepLibrariesLoaded.h"
-#include "platform/Audio.h"
+#include "platform/AudioStream.h"
 #include "platform/Rendering.h"
 #include "platform/Ui.h"
 #include "scenes/GameSetup.h"
@@ -148,7 +148,7 @@ InitResult DesktopApp::Init(Engine& engine, const DesktopConfig& config, std::st
 
   if (config.audio) {
     std::string why;
-    if (!audio_.Open(engine.Get<platform::Audio>(), why))
+    if (!audio_.Open(engine.Get<platform::AudioStream>(), why))
       std::fprintf(stderr, "mm-game: %s; playing without sound\n", why.c_str());
   }
   lastFrameCounter_ = SDL_GetPerformanceCounter();

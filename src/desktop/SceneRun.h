@@ -11,7 +11,7 @@
 //   run.frames = 400;
 //   run.beforeFrame = [](Engine& e, int frame) {
 //     if (frame == 2) desktop::TapObject(e, "Engine Button");
-//     e.Get<InputService>()->SetAxis("Throttle", frame >= 10 ? 1 : 0);
+//     e.Get<platform::InputFeed>()->SetAxis("Throttle", frame >= 10 ? 1 : 0);
 //   };
 //   auto r = desktop::RunScene(engine, run);
 //   if (r.init == desktop::InitResult::NoDisplay) GTEST_SKIP() << r.error;

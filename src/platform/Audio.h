@@ -1,22 +1,22 @@
 #pragma once
 // Sound as the game uses it: clips of PCM samples, sources on objects that play them, one
-// listener, and a global listener volume.
-//
-// Playback follows scaled game time: the mixer advances every playing source by the frame's
-// scaled time (engine Update phase), so a paused game (time scale 0) holds every source
-// where it stands, and a clip's play position always agrees with the routines that wait
-// for it. Nothing plays past a clip's end unless the source loops.
+// listener, and a global listener volume (engine().Get<platform::Audio>()). The audio
+// service promises: a source sounds only while it is enabled on an active object of a
+// loaded scene; playback follows scaled game time, so a paused game (time scale 0) holds
+// every source where it stands and a clip's play position always agrees with the routines
+// that wait for it; nothing plays past a clip's end unless the source loops. What it
+// renders is pulled by the output through platform::AudioStream.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Component.h"
 
-namespace mm {
-class AudioMixer;
-}
-
 namespace mm::platform {
+
+// How the audio service advances a source's play position and one-shots while it mixes;
+// defined by the service.
+struct AudioSourceAccess;
 
 // PCM sample data, interleaved when it has two channels. Immutable once made, so clips are
 // shared by every source that plays them.
@@ -91,7 +91,7 @@ class AudioSource : public Component {
   void OnDisable() override;
 
  private:
-  friend class mm::AudioMixer;
+  friend struct AudioSourceAccess;
   struct OneShot {
     AudioClipRef clip;
     double position = 0;  // clip frames
@@ -112,18 +112,10 @@ class AudioListener : public Component {};
 // The engine's audio service (engine().Get<platform::Audio>()).
 class Audio {
  public:
-  static constexpr int kSampleRate = 48000;
-  static constexpr int kChannels = 2;
-
   virtual ~Audio() = default;
   // Global listener volume 0..1 applied on top of every source (values are clamped).
   virtual float listenerVolume() const = 0;
   virtual void SetListenerVolume(float v) = 0;
-  // Pulls up to `frames` interleaved stereo float frames at 48 kHz of what the game has
-  // played so far, oldest first, and pads with silence; returns the frames that carried
-  // sound data. Safe to call from any one thread (the sound card's), concurrently with the
-  // main thread.
-  virtual int Mix(float* out, int frames) = 0;
 };
 
 }  // namespace mm::platform

@@ -5,6 +5,13 @@
 // has come toward the next step, and so is everything under them and every object drawn
 // with them (a camera that follows a car). Game code reads the simulated pose only: the
 // transform.
+//
+// Contract: the service comes with the physics world and owns nothing of the scene; without
+// one every shift is none (see DrawnShiftOf below). A shift is a value for the frame it is
+// asked in, once that frame's steps are done: ask again each frame while drawing. A body moved
+// by game code since its last step is drawn where the game put it. DrawWith keeps weak
+// references: once the follower or the leader is destroyed the pairing is ignored, so
+// StopDrawingWith is needed only to end it early.
 #include "core/Engine.h"
 #include "core/Math.h"
 #include "core/Transform.h"

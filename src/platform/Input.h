@@ -1,6 +1,12 @@
 #pragma once
-// Input as the game reads it: named analogue axes and buttons, fed by whatever device the
-// build has (tests, keyboard and mouse, the on-screen controls).
+// Input as the game reads it, and as devices feed it. The game reads named analogue axes,
+// buttons and the look movement through Input (engine().Get<platform::Input>()); devices
+// (keyboard and mouse, the on-screen controls, tests, tools) write them through InputFeed
+// (engine().Get<platform::InputFeed>()), the same service seen from the other side. Button
+// presses and look movement fed between frames, or during a frame, show from the start of
+// the next frame: a press in GetButtonDown for exactly that one frame, look movement summed
+// until then. Axes read their fed value at once and hold it until it changes; several
+// feeders of one axis do not fight, the axis reads the value of largest magnitude.
 #include <string_view>
 
 #include "core/Math.h"
@@ -50,6 +56,26 @@ class Input {
   // Held buttons by name ("Jump", "Use", ...), and the one frame after a press.
   virtual bool GetButton(std::string_view name) const = 0;
   virtual bool GetButtonDown(std::string_view name) const = 0;
+};
+
+// What devices write. A feeder is any address that names one device (an on-screen stick
+// feeds under its own), so that letting go of one device leaves the others' values alone.
+class InputFeed {
+ public:
+  virtual ~InputFeed() = default;
+  // The anonymous device's value of an axis (clamped to -1..1; not finite reads 0).
+  virtual void SetAxis(std::string_view name, float value) = 0;
+  // One feeder's value of an axis, held until changed.
+  virtual void SetAxisFeed(const void* feeder, std::string_view name, float value) = 0;
+  // Drops every axis value the feeder gave.
+  virtual void ClearFeeder(const void* feeder) = 0;
+  // Look movement in degrees (x: yaw to the right, y: pitch up); not finite is ignored.
+  virtual void AddLookDelta(Vector2 degrees) = 0;
+  // A button held (true) or released (false).
+  virtual void SetButton(std::string_view name, bool down) = 0;
+  // Every button released, every axis and the pending look movement back to rest (focus
+  // lost).
+  virtual void ReleaseAll() = 0;
 };
 
 }  // namespace mm::platform

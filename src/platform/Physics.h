@@ -2,6 +2,14 @@
 // Rigid-body physics as the game sees it: collider and rigid-body components, and the
 // physics service with ray and sphere queries.
 //
+// Contract: the engine owns the service and each object owns its components; the world only
+// keeps a record of each live collider, body and joint, and lets go of it as soon as the
+// component stops being live. Queries see every change made so far and return values. A kept
+// RaycastHit is safe across frames: its `collider` reads empty once what it hit is destroyed
+// or marked for destruction. The raw pointers from OverlapSphere and attachedRigidbody() hold
+// within the frame (unless something is destroyed at once): keep a ColliderRef or a Ref past
+// it. A joint whose body is destroyed breaks for good and leaves nothing in the world.
+//
 // Reach the service as `engine().Get<platform::Physics>()` (null when the engine has no
 // physics; colliders and bodies then do nothing). The engine steps the world in its fixed
 // steps, after the components' FixedUpdate, and writes the poses of moving bodies back to
@@ -30,6 +38,8 @@ class Engine;
 namespace mm::platform {
 
 class Rigidbody;
+// How the physics implementation reaches these components' records (defined in the engine).
+struct PhysicsAccess;
 
 // Every layer but "Ignore Raycast": what a ray cast tests when no mask is given.
 inline constexpr unsigned DefaultRaycastLayers = Layers::All & ~Layers::Bit(Layers::IgnoreRaycast);
@@ -83,7 +93,7 @@ class Collider : public Component {
   void MarkShapeChanged();
 
  private:
-  friend class PhysicsWorld;
+  friend struct PhysicsAccess;
   bool isTrigger_ = false;
   float friction_ = 0.6f;
   float bounciness_ = 0.0f;
@@ -238,7 +248,7 @@ class Rigidbody : public Component {
   void OnDisable() override;
 
  private:
-  friend class PhysicsWorld;
+  friend struct PhysicsAccess;
   float mass_ = 1.0f;
   bool isKinematic_ = false;
   bool useGravity_ = true;
@@ -301,7 +311,7 @@ class Joint : public Component {
   void OnDisable() override;
 
  private:
-  friend class PhysicsWorld;
+  friend struct PhysicsAccess;
   Impl* impl_ = nullptr;
 };
 

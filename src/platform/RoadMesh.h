@@ -3,6 +3,12 @@
 // service turns into a drivable ribbon (a mesh renderer to draw and a mesh collider to drive
 // on), kept in chunks of markers so that growing a long road costs the same as a short one.
 //
+// Contract: callers own networks, roads and types through their shared pointers (a network
+// holds its roads); the scene owns the objects the service makes, and dropping the pointers
+// leaves those in place: Restore takes them out. A road copies its type and markers, so the
+// caller's may change or go. Once the objects go with their scene, gameObject() reads null,
+// a road keeps its markers but builds nothing, and CreateRoad returns null.
+//
 //   auto* svc = engine().Get<platform::RoadMesh>();       // null when not installed
 //   auto net = svc->CreateRoadNetwork();                   // object "Road Network"
 //   auto type = svc->CreateRoadType();                     // width, material, ...

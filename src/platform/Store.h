@@ -37,6 +37,14 @@ class Store {
   // Writes every value to disk, all or nothing. False (and one log line) when it could not;
   // the values in memory and the previous file are then unchanged.
   virtual bool Save() = 0;
+
+  // Why the saved values could not be read when the store opened (the run then plays with
+  // defaults and every Save is refused, so nothing overwrites them); empty when they could,
+  // or when there were none yet.
+  virtual const std::string& unreadableReason() const {
+    static const std::string none;
+    return none;
+  }
 };
 
 }  // namespace mm::platform

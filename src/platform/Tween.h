@@ -6,9 +6,10 @@
 //   engine().Get<platform::Tweens>()->DelayedCall(1, [] { ... });   // runs while paused too
 //
 // A tween moves one transform property, or a UI graphic's alpha, of its object (or of
-// `target`) from `from` to `to`.
-// Tweens advance with scaled game time in the tween service's Update, after every
-// component's Update; a paused game (time scale 0) holds them where they stand.
+// `target`) from `from` to `to`. The tween service (platform::Tweens) promises: enabled
+// animations advance with scaled game time in its Update, after every component's Update,
+// so a paused game (time scale 0) holds them where they stand; delayed calls run on real
+// time, also while paused, and never after their owner is destroyed.
 #include <functional>
 #include <memory>
 
@@ -18,6 +19,9 @@
 #include "core/Ref.h"
 
 namespace mm::platform {
+
+// How an animation ties the tween it carries to its object; defined with the animation.
+struct TweenAccess;
 
 enum class Ease {
   Linear,
@@ -95,7 +99,7 @@ class Tween : public Object {
   Transform* targetTransform() const;
 
  private:
-  friend class TweenAnimation;
+  friend struct TweenAccess;
   void Finish();
   Ref<GameObject> owner_;  // the object of the owning animation
   float position_ = 0;

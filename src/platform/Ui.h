@@ -1,14 +1,16 @@
 #pragma once
-// On-screen UI: elements are components on objects under a screen Canvas. Each element's
-// rectangle comes from its RectTransform, laid out in reference pixels (1280 x 720 by
-// default) and scaled to the window. An element is shown and reachable only while its
-// object is active in the hierarchy and the component is enabled.
+// On-screen UI: elements are components on objects under a screen Canvas, and the UI
+// service (engine().Get<platform::Ui>()) routes pointers to them and lists what to draw.
+// The service promises: an element is shown and reachable only while its object is active
+// in the hierarchy and the component is enabled; each element's rectangle comes from its
+// RectTransform, laid out in reference pixels (1280 x 720 by default) and scaled to the
+// window; a press goes to the top-most interactable selectable under the point, its drags
+// and release follow it, and a release over the same element clicks it; taps, pointer
+// presses and clicks are delivered on the main thread between frames.
 //
 // Screen coordinates are window pixels with the origin at the BOTTOM-LEFT corner and y up
 // (anchors (0,0) = bottom-left, (1,1) = top-right). Ui::FromWindow converts from the usual
 // top-left window coordinates.
-//
-// Taps, pointer presses and clicks are delivered on the main thread between frames.
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,11 +19,11 @@
 #include "core/Math.h"
 #include "core/Ref.h"
 
-namespace mm {
-class UiService;
-}
-
 namespace mm::platform {
+
+// How the UI service presses and releases selectables and delivers their pointer events;
+// defined by the service.
+struct SelectableAccess;
 
 struct UiRect {
   float x = 0, y = 0;  // bottom-left corner
@@ -72,6 +74,9 @@ class Canvas : public Component {
   // How the layout scales to the window: 0 follows the width, 1 the height, between them a
   // logarithmic blend (0.5: the geometric mean).
   float matchWidthOrHeight = 0.5f;
+  // Expand: the whole reference layout stays on the screen whatever the window's shape (the
+  // smaller of the two ratios wins); matchWidthOrHeight then plays no part.
+  bool expand = false;
 
   // Screen pixels per reference pixel for the current window.
   float scaleFactor() const;
@@ -187,7 +192,7 @@ class Selectable : public Component {
   Color tint() const;
 
  protected:
-  friend class mm::UiService;
+  friend struct SelectableAccess;
   // UI service: pointer events while this element is pressed, then OnClick when the
   // pointer comes up over the element it went down on.
   virtual void OnPointerDown(const PointerEvent&) {}
@@ -347,6 +352,9 @@ class Ui {
   virtual Selectable* SelectableAt(Vector2 screenPoint) const = 0;
   // True when any shown element that takes taps covers the point.
   virtual bool IsPointerOverUi(Vector2 screenPoint) const = 0;
+  // Lets go of every pointer (focus lost, the mouse starting to look around): each pressed
+  // element gets its pointer-up, and nothing is clicked.
+  virtual void ReleaseAllPointers() = 0;
   // Everything to draw this frame, bottom first.
   virtual std::vector<UiDrawItem> DrawList() const = 0;
 

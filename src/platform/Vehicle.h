@@ -1,6 +1,13 @@
 #pragma once
 // The car's vehicle physics and driving controls: one component on the car's root object.
 //
+// Contract: the component belongs to the car's object, and so does the Rigidbody it adds. The
+// physics world builds the vehicle on the car's live, non-kinematic body at its next step and
+// drops it when the body leaves the world; wheel, suspension and tyre settings take effect
+// when it is built, the others at every step. The read-outs are those of the last physics
+// step the car took part in. `wheelVisuals` and `lowBeamLamps` are Refs: a destroyed one
+// reads empty and is skipped.
+//
 // The root object needs a Rigidbody (one of `mass` kg is added when it has none) and the
 // chassis colliders on it or below it. Four wheels are cast as rays down from their mount
 // points; the wheels do not need colliders of their own. The car's local frame is the
@@ -21,6 +28,9 @@
 #include "core/Ref.h"
 
 namespace mm::platform {
+
+// How the physics implementation reaches the car's vehicle (defined in the engine).
+struct VehicleControllerAccess;
 
 class VehicleController : public Component {
  public:
@@ -125,7 +135,6 @@ class VehicleController : public Component {
   void Update() override;
 
  private:
-  friend class PhysicsWorld;
   friend struct VehicleControllerAccess;
   void BurnFuel(float h);
   void ApplyLamps();

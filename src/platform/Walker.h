@@ -1,6 +1,12 @@
 #pragma once
 // First-person walking and looking on foot.
 //
+// Contract: the walker belongs to its object, and so do the capsule and body it adds (they
+// stay if the walker goes). It moves its object's transform itself, once a frame in Update,
+// not in physics steps: isGrounded(), velocity() and pitch() are those of the last Update,
+// and Teleport takes effect at once. `cameraPivot` is a Ref: once that object is destroyed
+// the walker turns only its body.
+//
 // A kinematic capsule moved each frame by sweep tests: it walks on ground, road and ramps up
 // to `slopeLimit`, climbs steps up to `stepOffset`, falls under the world's gravity and is
 // stopped by anything solid (props, buildings, the car, heavy bodies). Light dynamic bodies
@@ -59,7 +65,6 @@ class FirstPersonWalker : public Component {
   void OnDisable() override;
 
  private:
-  friend class PhysicsWorld;
   bool grounded_ = false;
   bool supported_ = false;  // resting on something, walkable or not
   float verticalSpeed_ = 0;

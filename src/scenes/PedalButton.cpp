@@ -1,12 +1,12 @@
 #include "scenes/PedalButton.h"
 
 #include "core/Engine.h"
-#include "engine/services/input/InputService.h"
+#include "platform/Input.h"
 
 namespace mm {
 
 void PedalButton::Feed(bool held) {
-  auto* in = engine().Get<InputService>();
+  auto* in = engine().Get<platform::InputFeed>();
   if (!in) return;
   if (held)
     in->SetAxisFeed(this, axis, value);

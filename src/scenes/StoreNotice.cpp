@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "engine/services/ui/UiBuild.h"
-#include "engine/store/FileStore.h"
 #include "platform/Store.h"
 #include "platform/Ui.h"
 
@@ -33,8 +32,8 @@ void StoreNotice::Update(float /*dt*/) {
 }
 
 void InstallStoreNoticeIfNeeded(Engine& engine) {
-  auto* store = dynamic_cast<FileStore*>(engine.Get<platform::Store>());
-  if (!store || store->lastLoad() != FileStore::LoadResult::Unreadable) return;
+  auto* store = engine.Get<platform::Store>();
+  if (!store || store->unreadableReason().empty()) return;
   engine.AddService<StoreNotice>(std::make_unique<StoreNotice>(
       engine, "Saved progress could not be read (" + store->unreadableReason() +
                   "). Playing with default settings; nothing is saved this time."));

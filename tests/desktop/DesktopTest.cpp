@@ -800,6 +800,58 @@ TEST_F(DesktopFixture, ClicksAndTouchesReachTheButtonUnderThem) {
   EXPECT_FALSE(TapObject(engine, "NoSuchButton"));
 }
 
+// A finger held on the on-screen stick when the window loses focus lets go: the stick stops
+// feeding and the finger's late release clicks nothing.
+TEST_F(DesktopFixture, LosingFocusLetsGoOfOnScreenControls) {
+  int clicks = 0;
+  platform::TouchStick* stick = nullptr;
+  Open([&](SceneBuild& b) {
+    GameObject& canvas = b.CreateObject("Canvas");
+    canvas.AddComponent<platform::Canvas>();
+    GameObject& s = b.CreateObject("Stick", &canvas.transform());
+    s.AddComponent<platform::RectTransform>().SetAnchored({0, 0}, {200, 200}, {200, 200});
+    s.AddComponent<platform::Image>();
+    stick = &s.AddComponent<platform::TouchStick>();
+    GameObject& btn = b.CreateObject("EngineButton", &canvas.transform());
+    btn.AddComponent<platform::RectTransform>().SetAnchored({1, 0}, {-100, 100}, {160, 160});
+    btn.AddComponent<platform::Image>();
+    btn.AddComponent<platform::Button>().onClick.AddListener([&] { ++clicks; });
+  });
+  auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); };
+  // The stick's centre, (200, 200) in reference pixels, is (50, 130) from the top-left here;
+  // its full reach of 100 reference pixels is 25 pixels.
+  SDL_Event f{};
+  f.type = SDL_FINGERDOWN;
+  f.tfinger.fingerId = 3;
+  f.tfinger.x = 50.0f / kW;
+  f.tfinger.y = 130.0f / kH;
+  push(f);
+  f.type = SDL_FINGERMOTION;
+  f.tfinger.x = 75.0f / kW;
+  push(f);
+  SDL_Event g{};  // a second finger on the button
+  g.type = SDL_FINGERDOWN;
+  g.tfinger.fingerId = 4;
+  g.tfinger.x = 295.0f / kW;
+  g.tfinger.y = 155.0f / kH;
+  push(g);
+  Frames(1);
+  ASSERT_TRUE(stick->isPressed());
+  EXPECT_FLOAT_EQ(input->GetAxis(platform::Axes::Horizontal), 1);
+
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  push(focus);
+  Frames(1);
+  EXPECT_FALSE(stick->isPressed());
+  EXPECT_FLOAT_EQ(input->GetAxis(platform::Axes::Horizontal), 0);
+  g.type = SDL_FINGERUP;
+  push(g);
+  Frames(1);
+  EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(DesktopFixture, KeysFeedTheInputAxesAndButtons) {
   Open([](SceneBuild& b) { Desert(b); });
   auto key = [](SDL_Scancode sc, bool down) {

@@ -566,3 +566,39 @@ TEST_P(StationTest, IntoTheShopToTheCarAndAway) {
 
 }  // namespace
 }  // namespace mm
+
+namespace mm {
+namespace {
+
+// Walking into the parked car, from behind, from its side and from the front, leaves it
+// where it stands: the player weighs 80 kg, the car more than a tonne. (It settles a few
+// centimetres on its springs meanwhile; a shove moved it metres.)
+TEST_F(PlayerSceneTest, WalkingIntoTheParkedCarDoesNotShoveIt) {
+  Start();
+  Transform& ct = car->transform();
+  const Vector3 fwd = ct.forward(), right = ct.right();
+  struct Approach {
+    const char* name;
+    Vector3 from;
+  };
+  const Approach approaches[] = {{"behind", fwd * -6.0f},
+                                 {"left", right * -4.0f},
+                                 {"right", right * 4.0f},
+                                 {"front", fwd * 6.0f}};
+  for (const Approach& a : approaches) {
+    SCOPED_TRACE(a.name);
+    walker->Teleport(ct.position() + a.from);
+    Run(30);
+    const Vector3 before = ct.position();
+    const Quaternion turn = ct.rotation();
+    // Straight at the middle of the car for three seconds.
+    WalkTo(ct.position(), 0.1f, 3);
+    Run(60);
+    EXPECT_LT(Vector3::Distance(ct.position(), before), 0.15f);
+    EXPECT_GT(std::abs(Quaternion::Dot(ct.rotation(), turn)), 0.9995f);
+    EXPECT_GT(ct.up().y, 0.99f) << "upright";
+  }
+}
+
+}  // namespace
+}  // namespace mm

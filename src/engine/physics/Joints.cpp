@@ -85,21 +85,21 @@ Vector3 Joint::connectedWorldAnchor() const {
 // World
 
 void PhysicsWorld::Register(Joint& jt) {
-  if (jt.impl_) return;
+  if (PhysicsAccess::impl(jt)) return;
   auto impl = std::make_unique<Joint::Impl>();
   impl->world = this;
   impl->joint = &jt;
   impl->slot = joints_.size();
-  jt.impl_ = impl.get();
+  PhysicsAccess::impl(jt) = impl.get();
   joints_.push_back(std::move(impl));
   jointsDirty_ = true;
 }
 
 void PhysicsWorld::Unregister(Joint& jt) {
-  Joint::Impl* impl = jt.impl_;
+  Joint::Impl* impl = PhysicsAccess::impl(jt);
   if (!impl) return;
   ReleaseConstraint(*impl);
-  jt.impl_ = nullptr;
+  PhysicsAccess::impl(jt) = nullptr;
   const size_t slot = impl->slot;
   joints_[slot] = std::move(joints_.back());
   joints_.pop_back();
@@ -137,8 +137,8 @@ void PhysicsWorld::BindJoint(Joint::Impl& j) {
   Rigidbody* A = j.captured ? j.bodyA.get() : jt.body();
   Rigidbody* B = j.captured ? j.bodyB.get() : jt.connectedBody.get();
   if (!A || !B || A == B) return;  // broken, or waiting for its bodies
-  Rigidbody::Impl* ia = A->impl_;
-  Rigidbody::Impl* ib = B->impl_;
+  Rigidbody::Impl* ia = PhysicsAccess::impl(*A);
+  Rigidbody::Impl* ib = PhysicsAccess::impl(*B);
   if (!ia || !ib || !ia->inWorld || !ib->inWorld) return;  // a body is not live: wait
 
   if (!j.captured) {

@@ -1,16 +1,29 @@
+// The physics world: registration, transform sync, stepping and write-back of bodies.
 #include "engine/physics/PhysicsWorld.h"
-
-#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/physics/VehicleImpl.h"
+#include "engine/physics/WorldHelpers.h"
 #include "platform/Vehicle.h"
+#include "platform/Walker.h"
 
 namespace mm::platform {
 
 namespace {
+
+// A walker stops at heavy bodies through its own sweeps and pushes only light ones. A contact
+// between its kinematic body and a heavy one would shove that body (a parked car) along at
+// walking speed, so there is none: a heavy body pushes the walker out of its way instead.
+bool WalkerAgainstHeavyBody(const btCollisionObject* k, const btCollisionObject* d) {
+  if (!k->isKinematicObject() || d->isStaticOrKinematicObject()) return false;
+  const Rigidbody::Impl* walkerBody = PhysicsWorld::AsBody(k);
+  const Rigidbody::Impl* other = PhysicsWorld::AsBody(d);
+  if (!walkerBody || !other) return false;
+  const auto* w = walkerBody->rb->gameObject().GetComponent<FirstPersonWalker>();
+  return w && other->rb->mass() >= w->pushMassLimit;
+}
 
 // Keeps Bullet from making contact pairs nobody needs: static or kinematic objects among
 // themselves, triggers, and layers the matrix keeps apart.
@@ -22,27 +35,10 @@ struct PairFilter : btOverlapFilterCallback {
     auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
     auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
     if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+    if (WalkerAgainstHeavyBody(a, b) || WalkerAgainstHeavyBody(b, a)) return false;
     return a->hasContactResponse() && b->hasContactResponse();
   }
 };
-
-Vector3 Abs(Vector3 v) {
-  return {std::abs(v.x), std::abs(v.y), std::abs(v.z)};
-}
-
-float ShapeVolume(const Collider::Impl& c) {
-  switch (c.kind) {
-    case Collider::Impl::Box:
-      return 8 * c.halfExtents.x() * c.halfExtents.y() * c.halfExtents.z();
-    case Collider::Impl::Sphere:
-      return 4.0f / 3.0f * kPi * c.radius * c.radius * c.radius;
-    case Collider::Impl::Capsule:
-      return kPi * c.radius * c.radius * (2 * c.halfSegment + 4.0f / 3.0f * c.radius);
-    case Collider::Impl::Mesh:
-      return 0;
-  }
-  return 0;
-}
 
 bool NearlySame(const btTransform& a, const btTransform& b) {
   if ((a.getOrigin() - b.getOrigin()).length2() > 1e-12f) return false;
@@ -76,20 +72,20 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
 PhysicsWorld::~PhysicsWorld() {
   engine_.RemoveTransformObserver(this);
   for (VehicleController* v : vehicles_)
-    if (v->impl_) v->impl_->Destroy();
+    if (VehicleController::Impl* vi = VehicleControllerAccess::impl(*v)) vi->Destroy();
   vehicles_.clear();
   for (auto& j : joints_) {
     ReleaseConstraint(*j);
-    j->joint->impl_ = nullptr;
+    PhysicsAccess::impl(*j->joint) = nullptr;
   }
   joints_.clear();
   for (auto& b : bodies_) {
     RemoveBodyFromWorld(*b);
-    b->rb->impl_ = nullptr;
+    PhysicsAccess::impl(*b->rb) = nullptr;
   }
   for (auto& c : colliders_) {
     if (c->object) world_->removeCollisionObject(c->object.get());
-    c->collider->impl_ = nullptr;
+    PhysicsAccess::impl(*c->collider) = nullptr;
   }
 }
 
@@ -204,7 +200,7 @@ void PhysicsWorld::Queue(Rigidbody::Impl* b) {
 }
 
 void PhysicsWorld::Register(Collider& c) {
-  if (c.impl_) return;
+  if (PhysicsAccess::impl(c)) return;
   auto impl = std::make_unique<Collider::Impl>();
   impl->world = this;
   impl->collider = &c;
@@ -219,7 +215,7 @@ void PhysicsWorld::Register(Collider& c) {
     impl->kind = Collider::Impl::Mesh;
   impl->cachedLayer = c.gameObject().layer;
   impl->slot = colliders_.size();
-  c.impl_ = impl.get();
+  PhysicsAccess::impl(c) = impl.get();
   if (impl->kind == Collider::Impl::Mesh) meshColliders_.push_back(impl.get());
   WatchTransform(c.transform(), impl.get(), nullptr);
   Queue(impl.get());
@@ -227,7 +223,7 @@ void PhysicsWorld::Register(Collider& c) {
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
-  Collider::Impl* impl = c.impl_;
+  Collider::Impl* impl = PhysicsAccess::impl(c);
   if (!impl) return;
   Detach(*impl);
   UnwatchTransform(c.transform(), impl, nullptr);
@@ -235,7 +231,7 @@ void PhysicsWorld::Unregister(Collider& c) {
     meshColliders_.erase(std::remove(meshColliders_.begin(), meshColliders_.end(), impl),
                          meshColliders_.end());
   impl->dead = true;
-  c.impl_ = nullptr;
+  PhysicsAccess::impl(c) = nullptr;
   // Kept until the next sync: lists may still point at it.
   const size_t slot = impl->slot;
   deadColliders_.push_back(std::move(colliders_[slot]));
@@ -245,13 +241,14 @@ void PhysicsWorld::Unregister(Collider& c) {
 }
 
 void PhysicsWorld::ShapeChanged(Collider& c) {
-  if (!c.impl_) return;
-  c.impl_->shapeDirty = true;
-  Queue(c.impl_);
+  Collider::Impl* impl = PhysicsAccess::impl(c);
+  if (!impl) return;
+  impl->shapeDirty = true;
+  Queue(impl);
 }
 
 void PhysicsWorld::SurfaceChanged(Collider& c) {
-  Collider::Impl* impl = c.impl_;
+  Collider::Impl* impl = PhysicsAccess::impl(c);
   if (!impl) return;
   if (impl->object) {
     impl->object->setFriction(c.friction());
@@ -263,7 +260,7 @@ void PhysicsWorld::SurfaceChanged(Collider& c) {
 }
 
 void PhysicsWorld::Register(Rigidbody& rb) {
-  if (rb.impl_) return;
+  if (PhysicsAccess::impl(rb)) return;
   auto impl = std::make_unique<Rigidbody::Impl>();
   impl->world = this;
   impl->rb = &rb;
@@ -275,26 +272,28 @@ void PhysicsWorld::Register(Rigidbody& rb) {
   impl->body->setUserPointer(impl.get());
   impl->cachedLayer = rb.gameObject().layer;
   impl->slot = bodies_.size();
-  rb.impl_ = impl.get();
+  PhysicsAccess::impl(rb) = impl.get();
   WatchTransform(rb.transform(), nullptr, impl.get());
   Queue(impl.get());
   Rigidbody::Impl* raw = impl.get();
   bodies_.push_back(std::move(impl));
   // Colliders below it may belong to it from now on.
   for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>(true))
-    if (c->impl_) Queue(c->impl_);
+    if (Collider::Impl* ci = PhysicsAccess::impl(*c)) Queue(ci);
   (void)raw;
 }
 
 void PhysicsWorld::Unregister(Rigidbody& rb) {
-  Rigidbody::Impl* impl = rb.impl_;
+  Rigidbody::Impl* impl = PhysicsAccess::impl(rb);
   if (!impl) return;
   drawn_.Forget(rb.transform());
   for (VehicleController* v : vehicles_)
-    if (v->impl_ && v->impl_->chassis == impl->body.get()) v->impl_->Destroy();
+    if (VehicleController::Impl* vi = VehicleControllerAccess::impl(*v);
+        vi && vi->chassis == impl->body.get())
+      vi->Destroy();
   if (impl->inWorld && !rb.isKinematic()) {
-    rb.pendingVelocity_ = ToMm(impl->body->getLinearVelocity());
-    rb.pendingAngularVelocity_ = ToMm(impl->body->getAngularVelocity());
+    PhysicsAccess::pendingVelocity(rb) = ToMm(impl->body->getLinearVelocity());
+    PhysicsAccess::pendingAngularVelocity(rb) = ToMm(impl->body->getAngularVelocity());
   }
   RemoveBodyFromWorld(*impl);
   for (Collider::Impl* m : impl->members) {
@@ -306,7 +305,7 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
     impl->compound->removeChildShapeByIndex(impl->compound->getNumChildShapes() - 1);
   UnwatchTransform(rb.transform(), nullptr, impl);
   impl->dead = true;
-  rb.impl_ = nullptr;
+  PhysicsAccess::impl(rb) = nullptr;
   const size_t slot = impl->slot;
   deadBodies_.push_back(std::move(bodies_[slot]));
   bodies_[slot] = std::move(bodies_.back());
@@ -315,13 +314,14 @@ void PhysicsWorld::Unregister(Rigidbody& rb) {
 }
 
 void PhysicsWorld::BodySettingsChanged(Rigidbody& rb) {
-  if (!rb.impl_) return;
-  rb.impl_->settingsDirty = true;
-  Queue(rb.impl_);
+  Rigidbody::Impl* impl = PhysicsAccess::impl(rb);
+  if (!impl) return;
+  impl->settingsDirty = true;
+  Queue(impl);
 }
 
 void PhysicsWorld::BodyMoveRequested(Rigidbody& rb) {
-  if (rb.impl_) Queue(rb.impl_);
+  if (Rigidbody::Impl* impl = PhysicsAccess::impl(rb)) Queue(impl);
 }
 
 void PhysicsWorld::Register(VehicleController& v) {
@@ -329,13 +329,14 @@ void PhysicsWorld::Register(VehicleController& v) {
 }
 
 void PhysicsWorld::Unregister(VehicleController& v) {
-  if (v.impl_) v.impl_->Destroy();
+  if (VehicleController::Impl* vi = VehicleControllerAccess::impl(v)) vi->Destroy();
   vehicles_.erase(std::remove(vehicles_.begin(), vehicles_.end(), &v), vehicles_.end());
 }
 
 btRigidBody* PhysicsWorld::BulletBody(Rigidbody& rb) {
   Sync();
-  return rb.impl_ && rb.impl_->inWorld ? rb.impl_->body.get() : nullptr;
+  Rigidbody::Impl* impl = PhysicsAccess::impl(rb);
+  return impl && impl->inWorld ? impl->body.get() : nullptr;
 }
 
 void PhysicsWorld::OnTransformChanged(Transform& t) {
@@ -354,130 +355,14 @@ void PhysicsWorld::OnTransformChanged(Transform& t) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Shapes and placement
+// Owners and placement
 
 Rigidbody::Impl* PhysicsWorld::FindOwner(const Collider::Impl& c) const {
   if (c.kind == Collider::Impl::Mesh || c.collider->isTrigger()) return nullptr;
   for (const GameObject* o = &c.collider->gameObject(); o; o = o->parentObject())
     for (Rigidbody* rb : o->GetComponents<Rigidbody>())
-      if (rb->impl_ && !rb->impl_->dead) return rb->impl_;
+      if (Rigidbody::Impl* impl = PhysicsAccess::impl(*rb); impl && !impl->dead) return impl;
   return nullptr;
-}
-
-void PhysicsWorld::BuildShape(Collider::Impl& c) {
-  c.shapeDirty = false;
-  const Transform& t = c.collider->transform();
-  const Vector3 s = Abs(t.lossyScale());
-  c.bakedScale = s;
-  std::unique_ptr<btCollisionShape> shape;
-  switch (c.kind) {
-    case Collider::Impl::Box: {
-      auto& box = static_cast<BoxCollider&>(*c.collider);
-      const Vector3 he = Abs(Vector3::Scale(box.size(), s)) * 0.5f;
-      c.halfExtents =
-          btVector3(std::max(he.x, 1e-4f), std::max(he.y, 1e-4f), std::max(he.z, 1e-4f));
-      auto b = std::make_unique<btBoxShape>(c.halfExtents);
-      // Bullet rounds box edges by the margin; keep it small against the box, yet not so
-      // small on thin boxes that their contacts with a ground mesh fall back to the deep
-      // penetration solver, which can push a small box rolling on the road through it.
-      const float minHalf = std::min({c.halfExtents.x(), c.halfExtents.y(), c.halfExtents.z()});
-      b->setMargin(std::min(0.04f, 0.5f * minHalf));
-      shape = std::move(b);
-      break;
-    }
-    case Collider::Impl::Sphere: {
-      auto& sp = static_cast<SphereCollider&>(*c.collider);
-      c.radius = std::max(std::abs(sp.radius()) * std::max({s.x, s.y, s.z}), 1e-4f);
-      shape = std::make_unique<btSphereShape>(c.radius);
-      break;
-    }
-    case Collider::Impl::Capsule: {
-      auto& cap = static_cast<CapsuleCollider&>(*c.collider);
-      const int a = static_cast<int>(cap.axis());
-      const float sa = a == 0 ? s.x : a == 1 ? s.y : s.z;
-      const float so = a == 0   ? std::max(s.y, s.z)
-                       : a == 1 ? std::max(s.x, s.z)
-                                : std::max(s.x, s.y);
-      c.axis = a;
-      c.radius = std::max(std::abs(cap.radius()) * so, 1e-4f);
-      c.halfSegment = std::max(0.0f, std::abs(cap.height()) * sa * 0.5f - c.radius);
-      const float h = 2 * c.halfSegment;
-      if (a == 0)
-        shape = std::make_unique<btCapsuleShapeX>(c.radius, h);
-      else if (a == 2)
-        shape = std::make_unique<btCapsuleShapeZ>(c.radius, h);
-      else
-        shape = std::make_unique<btCapsuleShape>(c.radius, h);
-      break;
-    }
-    case Collider::Impl::Mesh: {
-      auto& mc = static_cast<MeshCollider&>(*c.collider);
-      const Mesh* m = mc.mesh().get();
-      c.meshPtr = m;
-      c.meshVersion = m ? m->version : 0;
-      c.vertices.clear();
-      c.indices.clear();
-      c.meshInterface.reset();
-      c.meshTree.reset();
-      c.meshScale = btVector3(1, 1, 1);
-      const btVector3 k = ToBt(s);
-      if (m && shareMeshTrees_ && ScaleWrapsTree(k)) {
-        // Tiles are copies of a few meshes: one tree per mesh, scaled per collider.
-        c.meshTree = meshTrees_.Get(mc.mesh());
-        if (c.meshTree->tree) {
-          c.meshScale = k;
-          shape = std::make_unique<btScaledBvhTriangleMeshShape>(c.meshTree->tree.get(), k);
-        }
-        break;
-      }
-      if (m) {
-        c.vertices.reserve(m->vertices.size() * 3);
-        for (const Vector3& v : m->vertices) {
-          c.vertices.push_back(v.x * s.x);
-          c.vertices.push_back(v.y * s.y);
-          c.vertices.push_back(v.z * s.z);
-        }
-        const size_t n = m->vertices.size();
-        for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
-          const auto a = m->indices[i], b = m->indices[i + 1], d = m->indices[i + 2];
-          if (a >= n || b >= n || d >= n) continue;  // a broken triangle is skipped
-          c.indices.push_back(static_cast<int>(a));
-          c.indices.push_back(static_cast<int>(b));
-          c.indices.push_back(static_cast<int>(d));
-        }
-      }
-      if (!c.indices.empty()) {
-        c.meshInterface = std::make_unique<btTriangleIndexVertexArray>(
-            static_cast<int>(c.indices.size() / 3), c.indices.data(),
-            static_cast<int>(3 * sizeof(int)), static_cast<int>(c.vertices.size() / 3),
-            c.vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
-        shape = std::make_unique<btBvhTriangleMeshShape>(c.meshInterface.get(), true);
-      }
-      break;
-    }
-  }
-  if (shape) shape->setUserPointer(&c);
-  // The old shape goes only after nothing in Bullet points at it (see Detach).
-  c.shape = std::move(shape);
-}
-
-btTransform PhysicsWorld::ShapeFrameFromTransform(const Collider::Impl& c) const {
-  const Transform& t = c.collider->transform();
-  Vector3 center = Vector3::zero();
-  switch (c.kind) {
-    case Collider::Impl::Box:
-      center = static_cast<const BoxCollider&>(*c.collider).center();
-      break;
-    case Collider::Impl::Sphere:
-      center = static_cast<const SphereCollider&>(*c.collider).center();
-      break;
-    case Collider::Impl::Capsule:
-      center = static_cast<const CapsuleCollider&>(*c.collider).center();
-      break;
-    case Collider::Impl::Mesh:
-      break;
-  }
-  return ToBt(t.TransformPoint(center), t.rotation());
 }
 
 btTransform PhysicsWorld::BodyFrameFromTransform(const Rigidbody::Impl& b) const {
@@ -720,7 +605,7 @@ void PhysicsWorld::RebuildCompound(Rigidbody::Impl& b) {
   const Transform& t = b.rb->transform();
   const Vector3 p = t.position();
   const Quaternion q = t.rotation();
-  if (b.rb->autoCenterOfMass_) {
+  if (PhysicsAccess::autoCenterOfMass(*b.rb)) {
     Vector3 sum = Vector3::zero();
     float vol = 0;
     for (Collider::Impl* m : b.members) {
@@ -730,7 +615,7 @@ void PhysicsWorld::RebuildCompound(Rigidbody::Impl& b) {
     }
     b.comLocal = vol > 0 ? ToBt(q.inverse() * (sum / vol - p)) : btVector3(0, 0, 0);
   } else {
-    b.comLocal = ToBt(Vector3::Scale(t.lossyScale(), b.rb->centerOfMass_));
+    b.comLocal = ToBt(Vector3::Scale(t.lossyScale(), b.rb->centerOfMass()));
   }
   const btTransform frame = BodyFrameFromTransform(b);
   const btTransform inv = frame.inverse();
@@ -856,10 +741,10 @@ void PhysicsWorld::Sync() {
         // starts at rest where it is, not moving from where it was last (or from the origin).
         b->body->setInterpolationWorldTransform(b->body->getWorldTransform());
       } else if (fresh) {
-        b->body->setLinearVelocity(ToBt(b->rb->pendingVelocity_));
-        b->body->setAngularVelocity(ToBt(b->rb->pendingAngularVelocity_));
-        b->rb->pendingVelocity_ = Vector3::zero();
-        b->rb->pendingAngularVelocity_ = Vector3::zero();
+        b->body->setLinearVelocity(ToBt(PhysicsAccess::pendingVelocity(*b->rb)));
+        b->body->setAngularVelocity(ToBt(PhysicsAccess::pendingAngularVelocity(*b->rb)));
+        PhysicsAccess::pendingVelocity(*b->rb) = Vector3::zero();
+        PhysicsAccess::pendingAngularVelocity(*b->rb) = Vector3::zero();
       }
     }
     world_->updateSingleAabb(b->body.get());
@@ -907,7 +792,7 @@ void PhysicsWorld::FixedStep(float h) {
   for (auto& b : bodies_)
     if (b->inWorld && !b->rb->isKinematic()) drawn_.AfterStep(b->rb->transform());
   for (VehicleController* v : vehicles_)
-    if (v->impl_) VehicleControllerAccess::AfterStep(*v, h);
+    if (VehicleControllerAccess::impl(*v)) VehicleControllerAccess::AfterStep(*v, h);
 }
 
 void PhysicsWorld::WriteBack() {
@@ -936,135 +821,6 @@ void PhysicsWorld::WriteBack() {
   }
   for (auto& b : bodies_) b->writingBack = false;
   inWriteBack_ = false;
-}
-
-// ---------------------------------------------------------------------------------------
-// Queries
-
-namespace {
-
-// Marked for destruction (itself, its object or a parent): gone at the end of the frame, so
-// queries no longer see it.
-bool Dying(const Collider& c) {
-  return c.pendingDestroy() || c.gameObject().pendingDestroyInHierarchy();
-}
-
-struct RayCandidates : btBroadphaseRayCallback {
-  std::vector<btCollisionObject*> objects;
-  bool process(const btBroadphaseProxy* p) override {
-    objects.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
-    return true;
-  }
-};
-
-struct AabbCandidates : btBroadphaseAabbCallback {
-  std::vector<btCollisionObject*> objects;
-  bool process(const btBroadphaseProxy* p) override {
-    objects.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
-    return true;
-  }
-};
-
-}  // namespace
-
-std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 direction,
-                                                float maxDistance, unsigned layerMask,
-                                                QueryTriggers triggers) {
-  if (layerMask == 0 || !(maxDistance > 0)) return std::nullopt;
-  const Vector3 d = direction.normalized();
-  if (d == Vector3::zero()) return std::nullopt;
-  Sync();
-  RayFilter f;
-  f.layerMask = layerMask;
-  f.hitTriggers = TriggerWanted(triggers);
-  return RaycastInternal(ToBt(origin), ToBt(d), std::min(maxDistance, 1e6f), f);
-}
-
-std::optional<RaycastHit> PhysicsWorld::RaycastInternal(const btVector3& from, const btVector3& dir,
-                                                        float maxDistance,
-                                                        const RayFilter& filter) {
-  RayCandidates cb;
-  // The broad phase excludes boxes that the ray only touches: reach a little further.
-  const float reach = maxDistance * (1 + 1e-5f) + 1e-3f;
-  const btVector3 to = from + dir * reach;
-  for (int i = 0; i < 3; ++i) {
-    cb.m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-    cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0;
-  }
-  cb.m_lambda_max = reach;
-  broadphase_->rayTest(from, to, cb);
-  RaycastHit best;
-  Collider* bestCollider = nullptr;
-  std::uint64_t bestSeq = 0;
-  float bestT = maxDistance;
-  bool found = false;
-  auto test = [&](Collider::Impl* c) {
-    if (!c || c->dead || !c->shape) return;
-    const Collider& col = *c->collider;
-    if (!(filter.layerMask & Layers::Bit(col.gameObject().layer))) return;
-    if (Dying(col)) return;
-    if (col.isTrigger() && !filter.hitTriggers) return;
-    if (filter.accept && !filter.accept(col)) return;
-    const btTransform frame = c->WorldFrame();
-    const btVector3 lo = frame.invXform(from);
-    const btVector3 ld = frame.getBasis().transpose() * dir;
-    float t;
-    btVector3 n;
-    if (!geometry::RayShape(*c, lo, ld, bestT, t, n)) return;
-    if (found && (t > bestT || (t == bestT && c->seq > bestSeq))) return;
-    bestT = t;
-    bestSeq = c->seq;
-    bestCollider = c->collider;
-    best.distance = t;
-    best.point = ToMm(from + dir * t);
-    best.normal = ToMm(frame.getBasis() * n).normalized();
-    found = true;
-  };
-  for (btCollisionObject* o : cb.objects) {
-    if (Collider::Impl* c = AsCollider(o)) {
-      test(c);
-    } else if (Rigidbody::Impl* b = AsBody(o)) {
-      for (Collider::Impl* m : b->members) test(m);
-    }
-  }
-  if (!found) return std::nullopt;
-  best.collider = bestCollider;
-  return best;
-}
-
-std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius, unsigned layerMask,
-                                                   QueryTriggers triggers) {
-  std::vector<Collider*> out;
-  if (layerMask == 0 || !(radius >= 0)) return out;
-  Sync();
-  const bool hitTriggers = TriggerWanted(triggers);
-  const btVector3 c = ToBt(center);
-  const float pad = radius + 1e-3f + 1e-5f * c.length();
-  const btVector3 ext(pad, pad, pad);
-  AabbCandidates cb;
-  broadphase_->aabbTest(c - ext, c + ext, cb);
-  std::vector<Collider::Impl*> hits;
-  auto test = [&](Collider::Impl* ci) {
-    if (!ci || ci->dead || !ci->shape) return;
-    const Collider& col = *ci->collider;
-    if (!(layerMask & Layers::Bit(col.gameObject().layer))) return;
-    if (Dying(col)) return;
-    if (col.isTrigger() && !hitTriggers) return;
-    const btVector3 local = ci->WorldFrame().invXform(c);
-    if (geometry::SphereShape(*ci, local, radius)) hits.push_back(ci);
-  };
-  for (btCollisionObject* o : cb.objects) {
-    if (Collider::Impl* ci = AsCollider(o)) {
-      test(ci);
-    } else if (Rigidbody::Impl* b = AsBody(o)) {
-      for (Collider::Impl* m : b->members) test(m);
-    }
-  }
-  std::sort(hits.begin(), hits.end(),
-            [](const Collider::Impl* a, const Collider::Impl* b) { return a->seq < b->seq; });
-  out.reserve(hits.size());
-  for (Collider::Impl* h : hits) out.push_back(h->collider);
-  return out;
 }
 
 Physics& InstallPhysics(Engine& engine) {

@@ -8,6 +8,10 @@
 //
 // Every live collider and body is watched through the engine's transform observers; a change
 // queues it, and Sync() brings the queued ones into the world before any query or step.
+//
+// The world's sources by job: PhysicsWorld.cpp (registration, sync, stepping, write-back),
+// Shapes.cpp (collider shapes), Queries.cpp (ray casts and overlaps) with Geometry.cpp (their
+// exact tests), Joints.cpp and MeshTrees.cpp.
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -128,6 +132,22 @@ struct Joint::Impl {
   Rigidbody::Impl* b = nullptr;
 };
 
+// The physics world's way into the private state of the components in platform/Physics.h,
+// which befriend this struct and nothing else of the engine.
+struct PhysicsAccess {
+  // The world's record of a live component (null while it is not live); set by the world.
+  static Collider::Impl*& impl(Collider& c) { return c.impl_; }
+  static Collider::Impl* impl(const Collider& c) { return c.impl_; }
+  static Rigidbody::Impl*& impl(Rigidbody& rb) { return rb.impl_; }
+  static Rigidbody::Impl* impl(const Rigidbody& rb) { return rb.impl_; }
+  static Joint::Impl*& impl(Joint& j) { return j.impl_; }
+  // Velocities a body keeps while it is out of the world, handed over when it joins.
+  static Vector3& pendingVelocity(Rigidbody& rb) { return rb.pendingVelocity_; }
+  static Vector3& pendingAngularVelocity(Rigidbody& rb) { return rb.pendingAngularVelocity_; }
+  // False once game code has set the centre of mass (Rigidbody::centerOfMass() then gives it).
+  static bool autoCenterOfMass(const Rigidbody& rb) { return rb.autoCenterOfMass_; }
+};
+
 // Exact narrow-phase tests, in the shape's own frame.
 namespace geometry {
 // Ray from `o` along unit `d` up to `maxT`. False when missed or when the shape contains `o`.
@@ -194,8 +214,8 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
   Engine& engine() { return engine_; }
   // The collider a Bullet collision object stands for when it stands alone, or the body.
   static Collider::Impl* AsCollider(const btCollisionObject* o);
-  static Collider::Impl* ImplOf(const Collider& c) { return c.impl_; }
-  static Rigidbody::Impl* ImplOf(const Rigidbody& rb) { return rb.impl_; }
+  static Collider::Impl* ImplOf(const Collider& c) { return PhysicsAccess::impl(c); }
+  static Rigidbody::Impl* ImplOf(const Rigidbody& rb) { return PhysicsAccess::impl(rb); }
   static Rigidbody::Impl* AsBody(const btCollisionObject* o);
 
  private:

@@ -53,6 +53,8 @@ struct VehicleControllerAccess {
   static void Ensure(VehicleController& v, PhysicsWorld& w);
   // Read-outs after a physics step: speed, revolutions, gear, ground contact, wheel visuals.
   static void AfterStep(VehicleController& v, float h);
+  // The car's record in the physics world; null until Ensure first makes it.
+  static VehicleController::Impl* impl(VehicleController& v) { return v.impl_.get(); }
 };
 
 }  // namespace mm::platform

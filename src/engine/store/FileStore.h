@@ -86,7 +86,7 @@ class FileStore : public platform::Store {
   const std::string& path() const { return path_; }
   LoadResult lastLoad() const { return lastLoad_; }
   // Why the file could not be read, after LoadResult::Unreadable.
-  const std::string& unreadableReason() const { return unreadable_; }
+  const std::string& unreadableReason() const override { return unreadable_; }
   // Where the last damaged file was moved; empty when none was (or it could not be).
   const std::string& keptAsidePath() const { return keptAside_; }
   // True when values changed since the last load or successful save (or, with the

@@ -8,7 +8,6 @@
 
 #include "car/CarEnterExit.h"
 #include "core/Engine.h"
-#include "engine/services/input/InputService.h"
 #include "platform/Input.h"
 #include "platform/Vehicle.h"
 #include "player/PlayerRaycast.h"
@@ -123,7 +122,7 @@ Vector2 RectCenterOf(const platform::Selectable& s) {
 SoakDriver::SoakDriver(std::uint64_t seed) : rng_(seed ^ 0x9E3779B97F4A7C15ull) {}
 
 void SoakDriver::Release(Engine& engine) {
-  if (auto* input = engine.Get<InputService>()) {
+  if (auto* input = engine.Get<platform::InputFeed>()) {
     input->ClearFeeder(this);
     if (!heldKey_.empty()) input->SetButton(heldKey_, false);
   }
@@ -215,7 +214,7 @@ void SoakDriver::HoldPointer(Engine& engine, float dt) {
   }
 }
 
-void SoakDriver::PressKeys(InputService& input, float dt, bool inCar) {
+void SoakDriver::PressKeys(platform::InputFeed& input, float dt, bool inCar) {
   if (!heldKey_.empty()) {
     input.SetButton(heldKey_, false);
     heldKey_.clear();
@@ -232,7 +231,7 @@ void SoakDriver::PressKeys(InputService& input, float dt, bool inCar) {
   ++counts_.keyPresses;
 }
 
-void SoakDriver::Drive(Engine& engine, InputService& input, float dt) {
+void SoakDriver::Drive(Engine& engine, platform::InputFeed& input, float dt) {
   auto* car = engine.FindFirstObjectOfType<CarEnterExit>();
   auto* vc = car ? car->gameObject().GetComponent<platform::VehicleController>() : nullptr;
   auto* ui = engine.Get<platform::Ui>();
@@ -303,7 +302,7 @@ void SoakDriver::Drive(Engine& engine, InputService& input, float dt) {
   input.SetAxisFeed(this, platform::Axes::Vertical, 0);
 }
 
-void SoakDriver::Walk(Engine& engine, InputService& input, float dt, bool toCar) {
+void SoakDriver::Walk(Engine& engine, platform::InputFeed& input, float dt, bool toCar) {
   auto* car = engine.FindFirstObjectOfType<CarEnterExit>();
   if (!car || !car->playerObject) return;
   counts_.walkedSeconds += dt;
@@ -364,7 +363,7 @@ void SoakDriver::Walk(Engine& engine, InputService& input, float dt, bool toCar)
 }
 
 void SoakDriver::Step(Engine& engine, float dt) {
-  auto* input = engine.Get<InputService>();
+  auto* input = engine.Get<platform::InputFeed>();
   if (!input) return;
   HoldPointer(engine, dt);
 

@@ -21,7 +21,9 @@
 
 namespace mm {
 class Engine;
-class InputService;
+namespace platform {
+class InputFeed;
+}
 }  // namespace mm
 
 namespace mm::soak {
@@ -61,9 +63,9 @@ class SoakDriver {
   void TapSomething(Engine& engine);
   void Covered();
   void HoldPointer(Engine& engine, float dt);
-  void PressKeys(InputService& input, float dt, bool inCar);
-  void Drive(Engine& engine, InputService& input, float dt);
-  void Walk(Engine& engine, InputService& input, float dt, bool toCar);
+  void PressKeys(platform::InputFeed& input, float dt, bool inCar);
+  void Drive(Engine& engine, platform::InputFeed& input, float dt);
+  void Walk(Engine& engine, platform::InputFeed& input, float dt, bool toCar);
 
   std::mt19937_64 rng_;
   DriverCounts counts_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -242,6 +243,24 @@ TEST_F(AudioTest, SoundCardThreadPullsWhatTheGameRendered) {
   card.join();
   pulled += mixer.bufferedFrames();
   EXPECT_EQ(pulled, 2 * 48000);
+}
+
+// The sound card sees only the stream: what the game rendered, counted and pulled once.
+TEST_F(AudioTest, OutputPullsThroughTheStream) {
+  platform::AudioStream* stream = e().Get<platform::AudioStream>();
+  ASSERT_EQ(stream, static_cast<platform::AudioStream*>(&mixer));
+  AudioSource& s = Source();
+  s.clip = AudioClip::Tone("sine", 440, 5, 0.5f);
+  s.Play();
+  Run(0.1f);
+  EXPECT_EQ(stream->bufferedFrames(), 4800);
+  std::vector<float> out(3000 * platform::AudioStream::kChannels);
+  EXPECT_EQ(stream->Mix(out.data(), 3000), 3000);
+  EXPECT_EQ(stream->bufferedFrames(), 1800);
+  EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.4f);
+  EXPECT_EQ(stream->Mix(out.data(), 3000), 1800);  // then silence to the end
+  EXPECT_EQ(stream->bufferedFrames(), 0);
+  for (size_t i = 1800 * 2; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f);
 }
 
 TEST_F(AudioTest, MixPadsWithSilenceWhenNothingIsQueued) {

@@ -18,6 +18,33 @@ TEST_F(InputTest, ReachedThroughThePlatformInterface) {
   EXPECT_FLOAT_EQ(t.engine.Get<platform::Input>()->GetAxis("Horizontal"), 0);
 }
 
+// A device holds only the feed and the game only the read-out: both are the one service.
+TEST_F(InputTest, DevicesFeedThroughTheFeedAndTheGameReadsThroughInput) {
+  platform::InputFeed* feed = t.engine.Get<platform::InputFeed>();
+  const platform::Input* game = t.engine.Get<platform::Input>();
+  ASSERT_NE(feed, nullptr);
+  ASSERT_EQ(feed, static_cast<platform::InputFeed*>(&input));
+  int keyboard = 0, pedal = 0;
+  feed->SetAxisFeed(&keyboard, platform::Axes::Throttle, 0.4f);
+  feed->SetAxisFeed(&pedal, platform::Axes::Throttle, 1);
+  feed->SetButton(platform::Buttons::Use, true);
+  feed->AddLookDelta({2, -1});
+  EXPECT_FALSE(game->GetButtonDown(platform::Buttons::Use));  // from the next frame
+  t.engine.Tick(0.016f);
+  EXPECT_FLOAT_EQ(game->GetAxis(platform::Axes::Throttle), 1);
+  EXPECT_TRUE(game->GetButtonDown(platform::Buttons::Use));
+  EXPECT_EQ(game->lookDelta(), (Vector2{2, -1}));
+  feed->ClearFeeder(&pedal);  // the pedal let go: the keyboard's value stays
+  EXPECT_FLOAT_EQ(game->GetAxis(platform::Axes::Throttle), 0.4f);
+
+  feed->AddLookDelta({5, 5});
+  feed->ReleaseAll();  // focus lost: nothing held, nothing pending
+  t.engine.Tick(0.016f);
+  EXPECT_FLOAT_EQ(game->GetAxis(platform::Axes::Throttle), 0);
+  EXPECT_FALSE(game->GetButton(platform::Buttons::Use));
+  EXPECT_EQ(game->lookDelta(), Vector2{});
+}
+
 TEST_F(InputTest, ButtonDownLastsExactlyTheFrameAfterThePress) {
   input.SetButton("Jump", true);
   EXPECT_FALSE(input.GetButtonDown("Jump"));  // not before the next frame

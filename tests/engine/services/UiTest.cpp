@@ -185,6 +185,33 @@ TEST_F(UiTest, LayoutFollowsAnchorsPivotAndWindowScale) {
   EXPECT_EQ(rt.rect(), (UiRect{2320, 1370, 200, 50}));
 }
 
+// The blend follows both sides; expand keeps the whole 1280x720 layout on any window.
+TEST_F(UiTest, CanvasScaleForWindowShapes) {
+  struct Case {
+    int w, h;
+    bool expand;
+    float scale;
+  };
+  const Case cases[] = {
+      {1280, 720, false, 1},    {1280, 720, true, 1},         {1024, 768, false, 0.9238f},
+      {1024, 768, true, 0.8f},  {2560, 1080, false, 1.7321f}, {2560, 1080, true, 1.5f},
+      {800, 600, true, 0.625f}, {3840, 2160, true, 3},
+  };
+  GameObject& canvas = MakeCanvas();
+  auto* c = canvas.GetComponent<Canvas>();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << (k.expand ? " expand" : ""));
+    c->expand = k.expand;
+    ui.SetScreenSize(k.w, k.h);
+    EXPECT_NEAR(c->scaleFactor(), k.scale, 1e-3f);
+    // The reference layout fits the window whenever the canvas expands.
+    if (k.expand) {
+      EXPECT_LE(1280 * c->scaleFactor(), k.w + 0.01f);
+      EXPECT_LE(720 * c->scaleFactor(), k.h + 0.01f);
+    }
+  }
+}
+
 TEST_F(UiTest, DrawListIsInDrawOrderWithTints) {
   GameObject& canvas = MakeCanvas();
   auto& back = Element<Button>(canvas, "Back", {0, 0}, {100, 100});
@@ -327,6 +354,30 @@ TEST_F(UiTest, StickFeedsMovementAxesWhileHeld) {
   ui.PointerMove(7, {300, 200});
   stick.gameObject().SetActive(false);  // hidden while held: let go
   EXPECT_FLOAT_EQ(input.GetAxis("Horizontal"), 0);
+}
+
+// Focus lost: every press ends as if its pointer came up elsewhere, so nothing is clicked
+// and a held stick stops feeding; the pointers' later releases reach nothing.
+TEST_F(UiTest, ReleasingEveryPointerEndsPressesWithoutClicks) {
+  GameObject& canvas = MakeCanvas();
+  auto& b = Element<Button>(canvas, "B", {0, 0}, {100, 100});
+  auto& stick = Element<TouchStick>(canvas, "Stick", {300, 100}, {200, 200});
+  int clicks = 0;
+  b.onClick.AddListener([&] { ++clicks; });
+  platform::Ui& game = *e().Get<platform::Ui>();
+  game.PointerDown(1, {50, 50});
+  game.PointerDown(2, {400, 200});
+  game.PointerMove(2, {450, 200});
+  ASSERT_FLOAT_EQ(input.GetAxis("Horizontal"), 0.5f);
+  game.ReleaseAllPointers();
+  EXPECT_FALSE(b.isPressed());
+  EXPECT_FALSE(stick.isPressed());
+  EXPECT_FLOAT_EQ(input.GetAxis("Horizontal"), 0);
+  game.PointerUp(1, {50, 50});
+  game.PointerUp(2, {450, 200});
+  EXPECT_EQ(clicks, 0);
+  game.Tap({50, 50});  // the button still works afterwards
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(UiTest, LookPadFeedsLookDeltasForOneFrame) {

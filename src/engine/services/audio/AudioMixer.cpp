@@ -4,10 +4,23 @@
 #include <cmath>
 #include <cstring>
 
+namespace mm::platform {
+
+// The mixer's way into a source's playback state: it alone advances play positions and
+// retires one-shots.
+struct AudioSourceAccess {
+  static bool& playing(AudioSource& s) { return s.playing_; }
+  static double& position(AudioSource& s) { return s.position_; }
+  static auto& oneShots(AudioSource& s) { return s.oneShots_; }
+};
+
+}  // namespace mm::platform
+
 namespace mm {
 
 using platform::AudioClip;
 using platform::AudioSource;
+using platform::AudioSourceAccess;
 
 namespace {
 constexpr size_t kMaxEvents = 512;
@@ -129,38 +142,41 @@ bool AudioMixer::SpatialGains(const AudioSource& s, const platform::AudioListene
 void AudioMixer::MixSource(AudioSource& s, float* out, int frames, float gainL, float gainR) {
   const double outRate = kSampleRate;
   const float pitch = std::isfinite(s.pitch) ? std::clamp(s.pitch, 0.01f, 4.0f) : 1.0f;
+  bool& playing = AudioSourceAccess::playing(s);
+  double& position = AudioSourceAccess::position(s);
+  auto& oneShots = AudioSourceAccess::oneShots(s);
   // The clip.
-  if (s.playing_ && s.clip && s.clip->frames() > 0) {
+  if (playing && s.clip && s.clip->frames() > 0) {
     const AudioClip& c = *s.clip;
     const double step = c.sampleRate / outRate * pitch;
     const double n = c.frames();
     const float vol = std::clamp(s.volume, 0.0f, 1.0f);
-    if (s.position_ >= n) s.position_ = s.loop ? std::fmod(s.position_, n) : n;
+    if (position >= n) position = s.loop ? std::fmod(position, n) : n;
     for (int f = 0; f < frames; ++f) {
-      if (s.position_ >= n) {
+      if (position >= n) {
         if (!s.loop) {
-          s.playing_ = false;
-          s.position_ = 0;
+          playing = false;
+          position = 0;
           Record(AudioEvent::Kind::End, s, c.name);
           break;
         }
-        s.position_ = std::fmod(s.position_, n);
+        position = std::fmod(position, n);
       }
-      float a = At(c, s.position_, 0, s.loop);
-      float b = c.channels == 2 ? At(c, s.position_, 1, s.loop) : a;
+      float a = At(c, position, 0, s.loop);
+      float b = c.channels == 2 ? At(c, position, 1, s.loop) : a;
       out[f * 2] += a * vol * gainL;
       out[f * 2 + 1] += b * vol * gainR;
-      s.position_ += step;
+      position += step;
     }
     // A source that reaches the end exactly on the last frame stops now, not a frame late.
-    if (s.playing_ && !s.loop && s.position_ >= n) {
-      s.playing_ = false;
-      s.position_ = 0;
+    if (playing && !s.loop && position >= n) {
+      playing = false;
+      position = 0;
       Record(AudioEvent::Kind::End, s, c.name);
     }
   }
   // One-shots: never looping, removed at their end.
-  for (auto it = s.oneShots_.begin(); it != s.oneShots_.end();) {
+  for (auto it = oneShots.begin(); it != oneShots.end();) {
     const AudioClip& c = *it->clip;
     const double step = c.sampleRate / outRate * pitch;
     const double n = c.frames();
@@ -175,7 +191,7 @@ void AudioMixer::MixSource(AudioSource& s, float* out, int frames, float gainL, 
     }
     if (it->position >= n) {
       Record(AudioEvent::Kind::End, s, c.name);
-      it = s.oneShots_.erase(it);
+      it = oneShots.erase(it);
     } else {
       ++it;
     }
@@ -231,6 +247,7 @@ void AudioMixer::Render(int frames, float* out) {
 
 AudioMixer& InstallAudio(Engine& engine) {
   auto& m = engine.AddService<platform::Audio>(std::make_unique<AudioMixer>(engine));
+  engine.AlsoProvide<platform::AudioStream>(&m);
   engine.AlsoProvide<AudioMixer>(&m);
   return m;
 }

@@ -17,6 +17,7 @@
 #include "core/Engine.h"
 #include "core/Ref.h"
 #include "platform/Audio.h"
+#include "platform/AudioStream.h"
 
 namespace mm {
 
@@ -29,7 +30,7 @@ struct AudioEvent {
   std::string clip;     // clip name; empty for Stop
 };
 
-class AudioMixer : public Service, public platform::Audio {
+class AudioMixer : public Service, public platform::Audio, public platform::AudioStream {
  public:
   explicit AudioMixer(Engine& engine);
   ~AudioMixer() override;
@@ -47,7 +48,7 @@ class AudioMixer : public Service, public platform::Audio {
   void Render(int frames, float* out = nullptr);
 
   void SetMaxBufferedSeconds(float s);
-  int bufferedFrames() const;
+  int bufferedFrames() const override;
 
   // The last events (at most 512 are kept), oldest first.
   const std::vector<AudioEvent>& events() const { return events_; }
@@ -81,7 +82,8 @@ class AudioMixer : public Service, public platform::Audio {
   size_t queueCapacity_ = 0;  // frames
 };
 
-// Adds the audio service to the engine.
+// Adds the audio service to the engine, reached as platform::Audio, platform::AudioStream
+// and AudioMixer.
 AudioMixer& InstallAudio(Engine& engine);
 
 }  // namespace mm

@@ -79,6 +79,7 @@ void InputService::BeginFrame() {
 
 InputService& InstallInput(Engine& engine) {
   auto& s = engine.AddService<platform::Input>(std::make_unique<InputService>());
+  engine.AlsoProvide<platform::InputFeed>(&s);
   engine.AlsoProvide<InputService>(&s);
   return s;
 }

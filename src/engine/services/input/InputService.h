@@ -1,6 +1,7 @@
 #pragma once
 // The engine's input service. Devices (the desktop's keyboard and mouse, tests) and the
-// on-screen controls feed it between frames; the game reads it through platform::Input.
+// on-screen controls feed it through platform::InputFeed; the game reads it through
+// platform::Input.
 // One-frame flags (button presses) and look deltas latch in BeginFrame, so a press made
 // between frames, or during a frame, is seen during exactly the next frame.
 #include <string>
@@ -13,7 +14,7 @@
 
 namespace mm {
 
-class InputService : public Service, public platform::Input {
+class InputService : public Service, public platform::Input, public platform::InputFeed {
  public:
   float GetAxis(std::string_view name) const override;
   Vector2 lookDelta() const override { return look_; }
@@ -22,19 +23,12 @@ class InputService : public Service, public platform::Input {
   // The one frame after a release.
   bool GetButtonUp(std::string_view name) const;
 
-  // A device's value of an axis (clamped to -1..1), held until changed.
-  void SetAxis(std::string_view name, float value) { SetAxisFeed(nullptr, name, value); }
-  // One feeder's value of an axis (an on-screen stick feeds under its own address). The
-  // axis reads the fed value of largest magnitude.
-  void SetAxisFeed(const void* feeder, std::string_view name, float value);
-  // Drops every value the feeder gave.
-  void ClearFeeder(const void* feeder);
-  // Look movement in degrees, summed until the next frame begins.
-  void AddLookDelta(Vector2 degrees);
-  // A button held (true) or released (false) by a device.
-  void SetButton(std::string_view name, bool down);
-  // Everything back to rest (focus lost).
-  void ReleaseAll();
+  void SetAxis(std::string_view name, float value) override { SetAxisFeed(nullptr, name, value); }
+  void SetAxisFeed(const void* feeder, std::string_view name, float value) override;
+  void ClearFeeder(const void* feeder) override;
+  void AddLookDelta(Vector2 degrees) override;
+  void SetButton(std::string_view name, bool down) override;
+  void ReleaseAll() override;
 
   // Engine: start of each frame; latches presses, releases and the look delta.
   void BeginFrame() override;
@@ -57,7 +51,7 @@ class InputService : public Service, public platform::Input {
   Vector2 look_;
 };
 
-// Adds the input service, reached as platform::Input and as InputService.
+// Adds the input service, reached as platform::Input, platform::InputFeed and InputService.
 InputService& InstallInput(Engine& engine);
 
 }  // namespace mm

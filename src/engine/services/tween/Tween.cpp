@@ -7,6 +7,11 @@
 
 namespace mm::platform {
 
+// The animation's way to name itself the owner of its tween, which nothing else may change.
+struct TweenAccess {
+  static void SetOwner(Tween& t, GameObject& owner) { t.owner_ = Ref<GameObject>(&owner); }
+};
+
 float EaseValue(Ease e, float t) {
   t = Clamp01(t);
   switch (e) {
@@ -123,7 +128,7 @@ void Tween::Finish() {
 
 Tween& TweenAnimation::SetTween(TweenSettings s) {
   tween_ = std::make_unique<Tween>(std::move(s));
-  tween_->owner_ = Ref<GameObject>(&gameObject());
+  TweenAccess::SetOwner(*tween_, gameObject());
   return *tween_;
 }
 

@@ -9,6 +9,9 @@ using namespace platform;
 Canvas& MakeCanvas(GameObject& o, int sortingOrder) {
   auto& c = o.AddComponent<Canvas>();
   c.sortingOrder = sortingOrder;
+  // The game's screens are laid out at 16:9; on a squarer or a wider window they keep
+  // every element in view and apart rather than overlapping.
+  c.expand = true;
   return c;
 }
 

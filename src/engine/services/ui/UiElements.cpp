@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/Engine.h"
-#include "engine/services/input/InputService.h"
 #include "engine/services/ui/UiLayout.h"
+#include "platform/Input.h"
 #include "platform/Ui.h"
 
 namespace mm {
@@ -22,6 +22,7 @@ float CanvasScale(const Canvas* c, float w, float h) {
     m = std::clamp(c->matchWidthOrHeight, 0.0f, 1.0f);
   }
   if (w <= 0 || h <= 0) return 1;
+  if (c && c->expand) return std::min(w / rw, h / rh);
   return std::exp(std::log(w / rw) * (1 - m) + std::log(h / rh) * m);
 }
 }  // namespace
@@ -208,7 +209,7 @@ void TouchButton::OnClick() {
 
 void TouchStick::Feed(Vector2 v) {
   value_ = v;
-  if (auto* in = engine().Get<InputService>()) {
+  if (auto* in = engine().Get<InputFeed>()) {
     if (v == Vector2{}) {
       in->ClearFeeder(this);
     } else {
@@ -244,7 +245,7 @@ void LookPad::OnDrag(const PointerEvent& e) {
   if (!(e.scale > 0)) return;
   Vector2 d = e.delta * (sensitivity / e.scale);
   if (invertY) d.y = -d.y;
-  if (auto* in = engine().Get<InputService>()) in->AddLookDelta(d);
+  if (auto* in = engine().Get<InputFeed>()) in->AddLookDelta(d);
 }
 
 }  // namespace mm::platform

@@ -5,8 +5,23 @@
 
 #include "engine/services/ui/UiLayout.h"
 
+namespace mm::platform {
+
+// The only way into a selectable's press state and pointer hooks, so that nothing but the
+// service's routing can press, drag or click an element.
+struct SelectableAccess {
+  static void SetPressed(Selectable& s, bool pressed) { s.pressed_ = pressed; }
+  static void PointerDown(Selectable& s, const PointerEvent& e) { s.OnPointerDown(e); }
+  static void Drag(Selectable& s, const PointerEvent& e) { s.OnDrag(e); }
+  static void PointerUp(Selectable& s, const PointerEvent& e) { s.OnPointerUp(e); }
+  static void Click(Selectable& s) { s.OnClick(); }
+};
+
+}  // namespace mm::platform
+
 namespace mm {
 
+using Access = platform::SelectableAccess;
 using platform::Canvas;
 using platform::Graphic;
 using platform::Selectable;
@@ -110,8 +125,8 @@ void UiService::PointerDown(int id, Vector2 p) {
   ptr.pressed = s;
   pointers_[id] = ptr;
   if (!s) return;
-  s->pressed_ = true;
-  s->OnPointerDown(MakeEvent(id, ptr, *s, p));
+  Access::SetPressed(*s, true);
+  Access::PointerDown(*s, MakeEvent(id, ptr, *s, p));
 }
 
 void UiService::PointerMove(int id, Vector2 p) {
@@ -122,7 +137,7 @@ void UiService::PointerMove(int id, Vector2 p) {
   if (s && s->isPressed() && s->IsInteractable()) {
     platform::PointerEvent e = MakeEvent(id, ptr, *s, p);
     ptr.last = p;
-    s->OnDrag(e);
+    Access::Drag(*s, e);
   } else {
     ptr.last = p;
   }
@@ -138,11 +153,11 @@ void UiService::PointerUp(int id, Vector2 p) {
   pointers_.erase(it);
   Selectable* s = ptr.pressed.get();
   if (!s || !s->isPressed()) return;  // hidden meanwhile: the press was already let go
-  s->pressed_ = false;
+  Access::SetPressed(*s, false);
   platform::PointerEvent e = MakeEvent(id, ptr, *s, p);
   Ref<Selectable> keep(s);
-  s->OnPointerUp(e);
-  if (keep && s->IsInteractable() && HitAt(p).selectable == s) s->OnClick();
+  Access::PointerUp(*s, e);
+  if (keep && s->IsInteractable() && HitAt(p).selectable == s) Access::Click(*s);
 }
 
 bool UiService::Tap(Vector2 p) {
@@ -156,7 +171,7 @@ bool UiService::Tap(Vector2 p) {
 
 bool UiService::Click(Selectable& element) {
   if (!element.IsInteractable()) return false;
-  element.OnClick();
+  Access::Click(element);
   return true;
 }
 
@@ -165,8 +180,8 @@ void UiService::ReleaseAllPointers() {
   for (auto& [id, ptr] : ids) {
     pointers_.erase(id);
     if (Selectable* s = ptr.pressed.get(); s && s->isPressed()) {
-      s->pressed_ = false;
-      s->OnPointerUp(MakeEvent(id, ptr, *s, ptr.last));
+      Access::SetPressed(*s, false);
+      Access::PointerUp(*s, MakeEvent(id, ptr, *s, ptr.last));
     }
   }
 }

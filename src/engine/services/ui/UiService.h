@@ -29,8 +29,7 @@ class UiService : public Service, public platform::Ui {
   bool IsPointerOverUi(Vector2 screenPoint) const override;
   std::vector<platform::UiDrawItem> DrawList() const override;
 
-  // Lets go of every pointer (focus lost, scene change).
-  void ReleaseAllPointers();
+  void ReleaseAllPointers() override;
 
  private:
   struct Hit {
