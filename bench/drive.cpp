@@ -8,12 +8,14 @@
 //
 // Figures per run: whole engine frames (Engine::Tick), median, p99 and worst; frames over
 // 4 ms per km (by the wall clock, and by this thread's processor time: "cpu..."); resident memory
-// growth per km after the first kilometre; and, at the end, the objects in the scene, the live
-// colliders and the road's sections. The car's drawn position is checked for even motion: a frame
-// counts as uneven when the second difference of the drawn position exceeds a quarter of one fixed
-// step's travel.
+// growth per km after the first kilometre and over the last half of the drive (end to end, and
+// fitted through a sample every half kilometre), the heap in use likewise, and each half's peak;
+// and, at the end, the objects in the scene, the live colliders and the road's sections. The car's
+// drawn position is checked for even motion: a frame counts as uneven when the second difference of
+// the drawn position exceeds a quarter of one fixed step's travel.
 //
-//   bench_drive --benchmark_filter=Drive/10/    (10 km; Drive/100 for the long drive)
+//   bench_drive --benchmark_filter=Drive/10/    (10 km; Drive/100 for the long drive, Drive/300
+//                                                to see memory level off)
 //   MM_DRIVE_DEBUG=1 also writes progress, slow frames and memory phases to stderr.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -65,6 +67,54 @@ double ThreadCpuMs() {
   timespec ts{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+struct Sample {
+  double km;
+  long residentKiB, heapKiB;
+};
+
+struct Growth {
+  double residentKiBPerKm = 0, residentFitKiBPerKm = 0, heapFitKiBPerKm = 0;
+};
+
+// Least-squares slope of y over x.
+double Slope(const std::vector<double>& x, const std::vector<double>& y) {
+  const double n = static_cast<double>(x.size());
+  if (x.size() < 2) return 0;
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    sx += x[i];
+    sy += y[i];
+    sxx += x[i] * x[i];
+    sxy += x[i] * y[i];
+  }
+  const double d = n * sxx - sx * sx;
+  return d > 0 ? (n * sxy - sx * sy) / d : 0;
+}
+
+// Growth over the samples from `fromKm` on.
+Growth GrowthOf(const std::vector<Sample>& samples, double fromKm) {
+  std::vector<double> km, resident, heap;
+  for (const Sample& s : samples)
+    if (s.km >= fromKm) {
+      km.push_back(s.km);
+      resident.push_back(static_cast<double>(s.residentKiB));
+      heap.push_back(static_cast<double>(s.heapKiB));
+    }
+  Growth g;
+  if (km.size() < 2 || km.back() - km.front() < 0.5) return g;
+  g.residentKiBPerKm = (resident.back() - resident.front()) / (km.back() - km.front());
+  g.residentFitKiBPerKm = Slope(km, resident);
+  g.heapFitKiBPerKm = Slope(km, heap);
+  return g;
+}
+
+double PeakMiB(const std::vector<Sample>& samples, double fromKm, double toKm) {
+  long peak = 0;
+  for (const Sample& s : samples)
+    if (s.km >= fromKm && s.km < toKm) peak = std::max(peak, s.residentKiB);
+  return static_cast<double>(peak) / 1024.0;
 }
 
 double Percentile(std::vector<double> v, double q) {
@@ -152,11 +202,17 @@ void BM_Drive(benchmark::State& state) {
     auto* road = engine.FindFirstObjectOfType<RoadGenerator>();
     Transform& body = car->transform();
 
-    std::vector<double> frames, cpuFrames;
-    frames.reserve(static_cast<size_t>(wantedKm * 36 * 60 + 1000));
+    // Room for every frame, written once before the drive so that the recording's own pages
+    // are resident from the start and do not count as the game's growth.
+    const auto room = static_cast<size_t>(wantedKm * 36 * 60 * 1.2 + 5000);
+    std::vector<double> frames(room), cpuFrames(room);
+    frames.clear();
+    cpuFrames.clear();
     double km = 0, nextTopUp = 0;
-    long startKiB = 0;
-    double startKm = 0;
+    // Memory every half kilometre from the first kilometre on.
+    std::vector<Sample> samples;
+    samples.reserve(static_cast<size_t>(wantedKm * 2.4) + 100);
+    double nextSample = 1;
     float stuck = 0;
     int skip = 0, blocked = 0;
     std::map<std::string, int> blockers;
@@ -238,12 +294,19 @@ void BM_Drive(benchmark::State& state) {
                      vc->speed(), bench::ResidentKiB(), HeapKiB(), engine.objectCount());
       if (std::getenv("MM_DRIVE_DEBUG") && nearest % 64 == 32 && nearest != lastPhase) {
         lastPhase = nearest;
-        std::fprintf(stderr, "phase at %.2f km: %ld KiB in use, %ld KiB resident, %zu log lines\n",
-                     km, HeapKiB(), bench::ResidentKiB(), engine.log().lines().size());
+        const auto mi = ::mallinfo2();
+        std::fprintf(stderr,
+                     "phase at %.2f km: %ld KiB in use, %zu KiB free in the heap's %zu KiB, "
+                     "%ld KiB resident, %zu objects, road %zu sections (%zu KiB), %zu released, "
+                     "%zu log lines\n",
+                     km, HeapKiB(), mi.fordblks / 1024, mi.arena / 1024, bench::ResidentKiB(),
+                     engine.objectCount(), road->mainRoad->chunkCount(),
+                     road->mainRoad->memoryBytes() / 1024, road->mainRoad->releasedCount(),
+                     engine.log().lines().size());
       }
-      if (startKiB == 0 && km >= 1) {
-        startKiB = bench::ResidentKiB();
-        startKm = km;
+      if (km >= nextSample) {
+        samples.push_back({km, bench::ResidentKiB(), HeapKiB()});
+        nextSample = km + 0.5;
       }
 
       // Blocked: put the car back on the road two markers on, facing along it.
@@ -269,7 +332,8 @@ void BM_Drive(benchmark::State& state) {
         haveStep = false;
       }
     }
-    const long endKiB = bench::ResidentKiB();
+    samples.push_back({km, bench::ResidentKiB(), HeapKiB()});
+    const double halfway = wantedKm / 2;
 
     const double measuredKm = std::max(1e-9, km);
     long over4 = 0;
@@ -287,9 +351,20 @@ void BM_Drive(benchmark::State& state) {
     state.counters["worstMs"] =
         frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
     state.counters["over4msPerKm"] = static_cast<double>(over4) / measuredKm;
-    state.counters["residentKiBPerKm"] =
-        km > startKm + 0.5 ? static_cast<double>(endKiB - startKiB) / (km - startKm) : 0;
-    state.counters["residentMiB"] = static_cast<double>(endKiB) / 1024.0;
+    // Growth per km between the first sample (at 1 km) and the end, and over the last half,
+    // from the end points and as the slope of a line through every sample (which a high or low
+    // moment at either end does not tip); the peaks of each half show whether it levels off.
+    const Growth all = GrowthOf(samples, 0), lastHalf = GrowthOf(samples, halfway);
+    state.counters["residentKiBPerKm"] = all.residentKiBPerKm;
+    state.counters["residentFitKiBPerKm"] = all.residentFitKiBPerKm;
+    state.counters["lastHalfKiBPerKm"] = lastHalf.residentKiBPerKm;
+    state.counters["lastHalfFitKiBPerKm"] = lastHalf.residentFitKiBPerKm;
+    state.counters["heapFitKiBPerKm"] = all.heapFitKiBPerKm;
+    state.counters["lastHalfHeapFitKiBPerKm"] = lastHalf.heapFitKiBPerKm;
+    state.counters["firstHalfPeakMiB"] = PeakMiB(samples, 0, halfway);
+    state.counters["lastHalfPeakMiB"] = PeakMiB(samples, halfway, 1e30);
+    state.counters["residentMiB"] =
+        samples.empty() ? 0 : static_cast<double>(samples.back().residentKiB) / 1024.0;
     state.counters["objects"] = static_cast<double>(engine.objectCount());
     state.counters["colliders"] =
         static_cast<double>(engine.FindObjectsOfType<platform::Collider>().size());
@@ -305,7 +380,8 @@ void BM_Drive(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Drive)->Name("Drive")->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Drive)->Name("Drive")->Arg(10)->Arg(100)->Arg(300)->Iterations(1)->Unit(
+    benchmark::kSecond);
 
 }  // namespace
 }  // namespace mm

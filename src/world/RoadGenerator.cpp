@@ -38,11 +38,20 @@ void RoadGenerator::Update() {
   GameObject* p = player.get();
   if (!p || !mainRoad) return;
   const Vector3 P = p->transform().position();
+  const std::size_t markers = roadMarkers.size();
   ReformLostWindow(P);
   ExtendOrActivateRoadForward(P);
   ExtendOrActivateRoadBackward(P);
   DeactivateDistantRoad(P);
   // Road far beyond sight and reach leaves the scene until the tracked object comes back.
+  // A frame that laid road may have merged a section, whose collision tree is built with the
+  // frame: far sections wait for the next frame (never longer), so a section coming back
+  // (another tree) does not land on top of it.
+  if (roadMarkers.size() != markers && !keepWaited_) {
+    keepWaited_ = true;
+    return;
+  }
+  keepWaited_ = false;
   mainRoad->KeepNear(P, kKeepRoadDistance);
 }
 

@@ -78,6 +78,7 @@ class RoadGenerator : public Component {
   const RoadMarkerIndex& Index() const;
 
   mutable RoadMarkerIndex index_;
+  bool keepWaited_ = false;  // the last frame left far sections alone
 };
 
 }  // namespace mm

@@ -136,6 +136,8 @@ TEST(WorldIntegration, TwentyKilometresAlongTheRoad) {
   for (std::size_t i = 0; i < markers.size(); i += 37)
     EXPECT_EQ(road.mainRoad->marker(i), markers[i]);
   EXPECT_EQ(road.mainRoad->staleChunkCount(), 0u);
+  // The road grew in every frame of this drive; far sections left all the same.
+  EXPECT_GT(road.mainRoad->releasedCount(), 0u);
   EXPECT_TRUE(world.w.t.logLines.empty());
 }
 

@@ -7,15 +7,11 @@ namespace mm::platform {
 
 std::shared_ptr<SharedMeshTree> MeshTreeCache::Get(const MeshRef& mesh) {
   if (!mesh) return nullptr;
-  // Forget trees nobody holds now and then, so the map does not grow with every mesh seen.
-  if (++sinceSweep_ >= 64) {
-    sinceSweep_ = 0;
-    for (auto it = entries_.begin(); it != entries_.end();)
-      it = it->second.tree.expired() ? entries_.erase(it) : std::next(it);
-  }
+  // Let go of the trees of meshes that are gone (colliders still using one keep it), so
+  // neither the map nor the memory grows with every mesh seen. Few meshes have colliders.
+  std::erase_if(entries_, [](const auto& kv) { return kv.second.mesh.expired(); });
   Entry& e = entries_[mesh.get()];
-  if (auto held = e.tree.lock())
-    if (e.mesh.lock() == mesh && e.version == mesh->version) return held;
+  if (e.tree && e.mesh.lock() == mesh && e.version == mesh->version) return e.tree;
 
   auto t = std::make_shared<SharedMeshTree>();
   t->vertices.reserve(mesh->vertices.size() * 3);
@@ -58,6 +54,11 @@ namespace mm::platform {
 std::size_t MeshTreeBuilds(Engine& engine) {
   auto* w = dynamic_cast<PhysicsWorld*>(engine.Get<Physics>());
   return w ? w->meshTrees().builds() : 0;
+}
+
+std::size_t MeshTreesHeld(Engine& engine) {
+  auto* w = dynamic_cast<PhysicsWorld*>(engine.Get<Physics>());
+  return w ? w->meshTrees().held() : 0;
 }
 
 void SetShareMeshTrees(Engine& engine, bool share) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/roadmesh/RoadRibbon.h"
 #include "platform/Physics.h"
@@ -25,6 +28,16 @@ std::size_t MeshBytes(const MeshRef& m) {
   if (!m) return 0;
   return sizeof(Mesh) + Bytes(m->vertices) + Bytes(m->normals) + Bytes(m->uvs) + Bytes(m->colors) +
          Bytes(m->indices);
+}
+
+// A released section frees a few hundred kilobytes of mesh and tree in many mid-size blocks,
+// while tiles and props keep allocating around them: the holes are reused only in part, so the
+// heap's resident pages would follow the most road ever held near at once. Giving the free
+// pages back once the section is gone keeps resident memory with what is held now.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
 }
 
 }  // namespace
@@ -316,7 +329,39 @@ void RoadImpl::Revive(const BlockKey& key) {
   MakeObject("Road Section " + std::to_string(key.first) + "-" + std::to_string(key.second), b);
 }
 
+bool RoadImpl::IsFar(int level, long long index, const Released& g, Vector3 focus,
+                     float distance) const {
+  const float dx = std::max({g.minX - focus.x, 0.0f, focus.x - g.maxX});
+  const float dz = std::max({g.minZ - focus.z, 0.0f, focus.z - g.maxZ});
+  if (dx * dx + dz * dz > distance * distance) return true;
+  // A winding section's box holds much ground the road never crosses: measure to the road
+  // itself. The ribbon is a curve through the markers, no farther from each chord than a
+  // quarter of its length, and half its width plus a verge to the side.
+  const long long n = SegmentsPerBlock(level);
+  const long long first = std::max(index * n, firstId_);
+  const long long end = std::min((index + 1) * n, lastSegment() + 1);
+  const float side = type_.width * 0.5f + std::max(0.0f, type_.shoulderWidth);
+  for (long long sgm = first; sgm < end; ++sgm) {
+    const Vector3 a = markers_[static_cast<std::size_t>(sgm - firstId_)];
+    const Vector3 b = markers_[static_cast<std::size_t>(sgm - firstId_ + 1)];
+    const float abx = b.x - a.x, abz = b.z - a.z;
+    const float len2 = abx * abx + abz * abz;
+    const float t =
+        len2 > 0 ? std::clamp(((focus.x - a.x) * abx + (focus.z - a.z) * abz) / len2, 0.0f, 1.0f)
+                 : 0.0f;
+    const float px = a.x + abx * t - focus.x, pz = a.z + abz * t - focus.z;
+    const float reach = distance + side + 0.25f * std::sqrt(len2);
+    // A chord that is not a number cannot be measured: keep the section.
+    if (!(px * px + pz * pz > reach * reach)) return false;
+  }
+  return true;
+}
+
 void RoadImpl::KeepNear(Vector3 focus, float distance) {
+  if (trimAtFrame_ >= 0 && engine_.time().frameCount >= trimAtFrame_) {
+    trimAtFrame_ = -1;
+    ReturnFreedMemory();
+  }
   if (restored_ || !object_ || levels_.size() < 2 || !(distance >= 0)) return;
   if (!std::isfinite(focus.x) || !std::isfinite(focus.z)) return;
   // Sections are kilometres long: nothing changes while the focus moves a few metres and no
@@ -328,17 +373,14 @@ void RoadImpl::KeepNear(Vector3 focus, float distance) {
   lastFocus_ = focus;
   lastDistance_ = distance;
 
-  auto farther = [&](const Released& g) {
-    const float dx = std::max({g.minX - focus.x, 0.0f, focus.x - g.maxX});
-    const float dz = std::max({g.minZ - focus.z, 0.0f, focus.z - g.maxZ});
-    return dx * dx + dz * dz > distance * distance;
-  };
   // Only the top level's sections go: the levels below are still waiting to be merged.
   const int top = static_cast<int>(levels_.size()) - 1;
   std::vector<long long> away;
   for (const auto& [index, b] : levels_[static_cast<std::size_t>(top)])
-    if (b.render && farther(GroundOf(b))) away.push_back(index);
+    if (b.render && IsFar(top, index, GroundOf(b), focus, distance)) away.push_back(index);
   for (long long index : away) Release(top, index);
+  // The sections' objects go at the end of this frame, their meshes and trees with them.
+  if (!away.empty()) trimAtFrame_ = engine_.time().frameCount + 2;
 
   std::vector<BlockKey> back;
   for (long long cx = GridCell(focus.x - distance); cx <= GridCell(focus.x + distance); ++cx)
@@ -346,7 +388,8 @@ void RoadImpl::KeepNear(Vector3 focus, float distance) {
       auto cell = releasedGrid_.find(GridKey(cx, cz));
       if (cell == releasedGrid_.end()) continue;
       for (const BlockKey& k : cell->second)
-        if (!farther(released_.at(k)) && std::find(back.begin(), back.end(), k) == back.end())
+        if (!IsFar(k.first, k.second, released_.at(k), focus, distance) &&
+            std::find(back.begin(), back.end(), k) == back.end())
           back.push_back(k);
     }
   for (const BlockKey& k : back) Revive(k);

@@ -84,6 +84,8 @@ class RoadImpl final : public platform::Road {
   // Joins `parts` (neighbours, in order) into one block at the first part's origin.
   static void Join(const std::vector<const Block*>& parts, Block& out);
   static Released GroundOf(const Block& b);
+  // Whether no part of block (level, index), whose ground is `g`, lies within `distance`.
+  bool IsFar(int level, long long index, const Released& g, Vector3 focus, float distance) const;
   void Release(int level, long long index);
   void Revive(const BlockKey& key);
   bool IsReleased(int level, long long index) const { return released_.count({level, index}) > 0; }
@@ -106,6 +108,7 @@ class RoadImpl final : public platform::Road {
   Vector3 lastFocus_{1e30f, 0, 1e30f};
   float lastDistance_ = -1;
   std::size_t lastBlocks_ = 0;
+  long long trimAtFrame_ = -1;  // when to give freed pages back after a release
 };
 
 class RoadNetworkImpl final : public platform::RoadNetwork {

@@ -73,6 +73,38 @@ TEST(MeshTree, TilesOfOneMeshShareOneTree) {
   EXPECT_EQ(MeshTreeBuilds(w.t.engine), 2u);
 }
 
+// The ground unloads its last tile of a kind now and then; the next tile of that kind must
+// not build the tree again while the template still holds the mesh. A mesh that is gone
+// takes its tree with it.
+TEST(MeshTree, ATreeOutlivesItsLastColliderWhileItsMeshLives) {
+  World w(true);
+  MeshRef mesh = Dunes();
+  GameObject& first = w.Tile("first", mesh, {0, 0, 0}, Quaternion::identity(), {1, 1, 1});
+  ASSERT_TRUE(w.physics.Raycast({0, 10, 0}, Vector3::down(), 50));
+  w.t.engine.Destroy(&first);
+  w.t.engine.RunFrames(2, 0.02f);
+  EXPECT_FALSE(w.physics.Raycast({0, 10, 0}, Vector3::down(), 50));
+  w.Tile("next", mesh, {0, 0, 200}, Quaternion::AngleAxis(90, Vector3::up()), {1, 1, 1});
+  auto hit = w.physics.Raycast({3, 10, 200}, Vector3::down(), 50);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->gameObject().name, "next");
+  EXPECT_EQ(MeshTreeBuilds(w.t.engine), 1u);
+
+  // Another mesh's look-up lets go of the tree of the one that went.
+  GameObject& other = w.Tile("other", Dunes(0.5f), {0, 0, -200}, Quaternion::identity(), {1, 1, 1});
+  ASSERT_TRUE(w.physics.Raycast({0, 10, -200}, Vector3::down(), 50));
+  EXPECT_EQ(MeshTreeBuilds(w.t.engine), 2u);
+  EXPECT_EQ(MeshTreesHeld(w.t.engine), 2u);
+  w.t.engine.Destroy(&other);
+  w.t.engine.RunFrames(2, 0.02f);
+  mesh.reset();
+  w.Tile("third", Dunes(0.8f), {0, 0, 400}, Quaternion::identity(), {1, 1, 1});
+  ASSERT_TRUE(w.physics.Raycast({0, 10, 400}, Vector3::down(), 50));
+  // "next" still holds the first mesh through its collider; "other"'s mesh is gone.
+  EXPECT_EQ(MeshTreesHeld(w.t.engine), 2u);
+  EXPECT_EQ(MeshTreeBuilds(w.t.engine), 3u);
+}
+
 TEST(MeshTree, SharedTreesAnswerAsTilesOwnTrees) {
   World shared(true), own(false);
   shared.Lay(Dunes());

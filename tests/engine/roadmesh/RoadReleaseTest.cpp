@@ -114,6 +114,43 @@ TEST_F(RoadReleaseTest, AReleasedSectionComesBackTheSame) {
   EXPECT_EQ(road->releasedCount() + r.blockCount(1), sections + 1);
 }
 
+// Measured to the road, not to the box around it: a section bent into an L is released from
+// the far corner of its box, which its road never comes near, and back once the road is near.
+TEST_F(RoadReleaseTest, ABentSectionIsMeasuredToItsRoad) {
+  net = service->CreateRoadNetwork();
+  auto type = service->CreateRoadType();
+  // Chunks north to the origin (the road's first section is never final), then section 1
+  // north 1.6 km and east 1.6 km, and section 2 on east.
+  Vector3 p(0, 0, -3200);
+  for (int i = 0; i <= 64 + 64 + 70; ++i) {
+    markers.push_back(p);
+    const bool north = i < 64 + 32;
+    p = p + (north ? Vector3(0, 0, 50) : Vector3(50, 0, 0));
+  }
+  road = net->CreateRoad("MainRoad", *type,
+                         std::vector<Vector3>(markers.begin(), markers.begin() + 3));
+  net->Build();
+  for (std::size_t i = 3; i < markers.size(); ++i) road->AppendMarker(markers[i]);
+  t.engine.Tick(0.01f);
+  RoadImpl& r = impl();
+  ASSERT_TRUE(r.renderMesh(1, 1));
+
+  // The box's far corner: 1.6 km from every part of the road.
+  road->KeepNear({1600, 0, 0}, 1000);
+  t.engine.Tick(0.01f);
+  EXPECT_FALSE(r.renderMesh(1, 1));
+  EXPECT_FALSE(r.renderMesh(2, 1));
+  EXPECT_EQ(road->releasedCount(), 2u);
+
+  // 900 m from the bend's east leg; section 2 is still 1.08 km away.
+  road->KeepNear({1000, 0, 700}, 1000);
+  t.engine.Tick(0.01f);
+  EXPECT_TRUE(r.renderMesh(1, 1));
+  EXPECT_FALSE(r.renderMesh(2, 1));
+  EXPECT_EQ(road->releasedCount(), 1u);
+  EXPECT_TRUE(Down((markers[64 + 40] + markers[64 + 41]) * 0.5f));
+}
+
 TEST_F(RoadReleaseTest, NothingIsReleasedWithinTheDistanceOrFromARestoredRoad) {
   Grow();
   const std::size_t n = road->chunkCount();
