@@ -128,6 +128,12 @@ void PhysicsWorld::ReleaseJointsOf(Rigidbody::Impl& b) {
 
 void PhysicsWorld::BindJoints() {
   jointsDirty_ = false;
+  // Joints take hold between bodies where they stand: poses that waited catch up first.
+  for (auto& b : bodies_)
+    if (b->inWorld && b->poseDirty && !b->dead) {
+      TeleportBody(*b);
+      world_->updateSingleAabb(b->body.get());
+    }
   for (auto& j : joints_)
     if (!j->constraint) BindJoint(*j);
 }

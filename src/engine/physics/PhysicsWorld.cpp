@@ -40,6 +40,18 @@ struct PairFilter : btOverlapFilterCallback {
   }
 };
 
+// A kinematic body with no colliders, held only by joints to other kinematic bodies (a
+// living creature's limbs, which follow its animation), touches nothing and pulls nothing:
+// moving it in Bullet would change no answer, so its pose waits until it matters.
+bool PoseCanWait(const Rigidbody::Impl& b) {
+  if (!b.inWorld || !b.members.empty() || !b.rb->isKinematic()) return false;
+  for (const Joint::Impl* j : b.joints) {
+    const Rigidbody::Impl* other = j->a == &b ? j->b : j->a;
+    if (other && !other->rb->isKinematic()) return false;
+  }
+  return true;
+}
+
 bool NearlySame(const btTransform& a, const btTransform& b) {
   if ((a.getOrigin() - b.getOrigin()).length2() > 1e-12f) return false;
   const btQuaternion qa = a.getRotation(), qb = b.getRotation();
@@ -651,15 +663,20 @@ void PhysicsWorld::UpdateChildPoses(Rigidbody::Impl& b) {
 
 void PhysicsWorld::TeleportBody(Rigidbody::Impl& b) {
   b.poseDirty = false;
+  const bool waited = b.poseWaited;
+  b.poseWaited = false;
   const btTransform f = BodyFrameFromTransform(b);
   btRigidBody& body = *b.body;
   if (NearlySame(f, body.getWorldTransform())) return;
   body.setWorldTransform(f);
   if (!b.rb->isKinematic()) {
-    // A kinematic body keeps its last pose for Bullet to work out its velocity.
     body.setInterpolationWorldTransform(f);
     body.activate(true);
+  } else if (waited) {
+    // A pose that waited is a jump, not a motion: the body starts at rest where it is.
+    body.setInterpolationWorldTransform(f);
   }
+  // Else a kinematic body keeps its last pose for Bullet to work out its velocity.
 }
 
 // ---------------------------------------------------------------------------------------
@@ -732,6 +749,10 @@ void PhysicsWorld::Sync() {
     else if (b->childPoseDirty)
       UpdateChildPoses(*b);
     if (b->settingsDirty) ApplyBodySettings(*b);
+    if (b->poseDirty && PoseCanWait(*b)) {
+      b->poseWaited = true;  // poseDirty stays set for when it matters
+      continue;
+    }
     if (b->poseDirty) TeleportBody(*b);
     if (!b->inWorld) {
       const bool fresh = true;

@@ -102,6 +102,7 @@ struct Rigidbody::Impl {
   bool inWorld = false;
   bool writingBack = false;
   bool neverSleep = false;  // vehicles: Bullet's raycast vehicle needs an always-active chassis
+  bool poseWaited = false;  // its pose was left behind while nothing could feel it
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
   std::vector<Collider::Impl*> members;

@@ -159,6 +159,46 @@ TEST_F(JointTest, KinematicLimbsFollowThenGoLimpAndHangTogether) {
   EXPECT_LT(head.position().y, 0.8f);
 }
 
+TEST_F(JointTest, ALimbThatNothingFeelsCatchesUpWithoutAKick) {
+  // While a creature runs, its limbs have no colliders and hang only from kinematic limbs,
+  // so the world may leave their poses behind; once a limb can be felt it stands where its
+  // object is, at rest.
+  Ground();
+  GameObject& root = e().CreateObject("Creature");
+  root.transform().SetPosition({0, 0.6f, 0});
+  auto& torso = Body("Torso", {0, 0.6f, 0}, {0.4f, 0.4f, 0.8f}, true, &root.transform());
+  torso.gameObject().GetComponent<BoxCollider>()->SetEnabled(false);
+  GameObject& headObject = e().CreateObject("Head", &torso.transform());
+  headObject.transform().SetLocalPosition({0, 0.1f, 0.6f});
+  auto& head = headObject.AddComponent<Rigidbody>(1.0f);
+  head.SetKinematic(true);
+  auto& headBall = headObject.AddComponent<SphereCollider>(Vector3::zero(), 0.2f);
+  headBall.SetEnabled(false);
+  Joint& neck = Tie(head, torso, {0, 0.7f, 0.4f});
+  Steps(2);
+  ASSERT_TRUE(neck.isHolding());
+  for (int i = 1; i <= 50; ++i) {  // a 20 m run
+    root.transform().SetPosition({0.4f * static_cast<float>(i), 0.6f, 0});
+    Steps(1);
+  }
+  // The torso goes limp under the still kinematic head: it hangs from the head as it stands
+  // and is not flung along by the 20 m the head's pose had to catch up.
+  torso.SetKinematic(false);
+  torso.gameObject().GetComponent<BoxCollider>()->SetEnabled(true);
+  Steps(1);
+  EXPECT_TRUE(neck.isHolding());
+  EXPECT_LT(torso.velocity().magnitude(), 2.0f);
+  EXPECT_LT(Gap(neck), 0.05f);
+  // Once the head has a collider it stands where its object is.
+  const Vector3 at = head.position();
+  headBall.SetEnabled(true);
+  Steps(1);
+  auto hit = physics.Raycast(at + Vector3{0, 3, 0}, Vector3::down(), 10);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider.get(), &headBall);
+  EXPECT_NEAR(hit->point.y, at.y + 0.2f, 0.02f);
+}
+
 TEST_F(JointTest, DisabledBodyLetsGoUntilItIsBack) {
   Rigidbody& hook = Body("Hook", {0, 5, 0}, {0.2f, 0.2f, 0.2f}, true);
   Rigidbody& weight = Body("Weight", {0, 4, 0}, {0.3f, 0.3f, 0.3f});
