@@ -104,6 +104,10 @@ class Animator : public Component {
  public:
   ControllerRef controller;
   float speed = 1;  // multiplies every state's speed
+  // Metres. Beyond this distance from every camera the bones are left where they stand
+  // (states, times and transitions still advance, so the pose is right once in view); 0
+  // never culls, nor does a world without cameras.
+  float cullDistance = 0;
 
   // Parameters. Unknown names, or a name of another type, change nothing and log one line
   // per name (a scene error).
@@ -124,9 +128,9 @@ class Animator : public Component {
   // Jumps to a state at once (no cross-fade). Unknown names change nothing.
   void Play(std::string_view state);
 
-  // One step of `dt` seconds: transitions, then clip sampling onto the bones. Called by the
-  // animation service.
-  void Advance(float dt);
+  // One step of `dt` seconds: transitions, then clip sampling onto the bones (unless `pose`
+  // is false: culled). Called by the animation service.
+  void Advance(float dt, bool pose = true);
 
  protected:
   // Engine: once, when the object first lies active in a loaded scene; enters the default

@@ -116,6 +116,11 @@ class Camera : public Component {
   // World-to-camera matrix (camera looks along -z in view space, as OpenGL expects).
   Matrix4 worldToCameraMatrix() const;
   Matrix4 projectionMatrix(float aspect) const;
+
+ protected:
+  // Engine: on enable/disable; joins and leaves the rendering service's list of cameras.
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 // A light source at its object's pose. Directional and spot lights shine along +z.
@@ -242,6 +247,12 @@ class Rendering {
   // on either way (cheap, and tests read it).
   virtual bool debugViewsEnabled() const = 0;
   virtual void SetDebugViewsEnabled(bool on) = 0;
+
+  // The enabled cameras on active objects, in the order they were enabled. Cameras join and
+  // leave by themselves.
+  virtual std::vector<Camera*> cameras() const = 0;
+  virtual void AddCamera(Camera* c) = 0;
+  virtual void RemoveCamera(Camera* c) = 0;
 };
 
 }  // namespace mm::platform

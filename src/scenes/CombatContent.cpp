@@ -394,6 +394,8 @@ MonsterRabbit& BuildMonsterRabbit(GameObject& root, const RabbitKit& kit) {
   voice.maxDistance = 120;
   auto& animator = root.AddComponent<platform::Animator>();
   animator.controller = kit.controller;
+  // Past this a creature is a few pixels tall: its legs need not move.
+  animator.cullDistance = 150;
 
   // The ragdoll: every limb a body of its own, hanging from the body by a joint.
   GameObject& bodyObject = Child(root, "Body", {0, kBodyHeight, 0});

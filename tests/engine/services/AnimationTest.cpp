@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/services/animation/AnimationService.h"
+#include "engine/services/rendering/RenderingService.h"
 #include "platform/Animation.h"
+#include "platform/Rendering.h"
 #include "support/TestSupport.h"
 
 namespace mm {
@@ -184,6 +186,52 @@ TEST_F(AnimationTest, PausedGameHoldsTheAnimator) {
   t.engine.RunFrames(10, 0.1f);
   EXPECT_EQ(a.currentState(), "Attack");  // transitions still run; time does not
   EXPECT_FLOAT_EQ(a.normalizedTime(), 0);
+}
+
+}  // namespace
+}  // namespace mm
+
+namespace mm {
+namespace {
+
+// Far from every camera an animator's states go on but its bones wait; one camera near
+// enough, or none at all, poses them.
+TEST_F(AnimationTest, FarFromEveryCameraTheBonesWaitWhileTheStatesGoOn) {
+  InstallRendering(t.engine);
+  GameObject& eye = t.engine.CreateObject("Eye");
+  eye.AddComponent<platform::Camera>();
+  GameObject& mirror = t.engine.CreateObject("Mirror");
+  mirror.AddComponent<platform::Camera>();
+  mirror.transform().SetPosition({0, 0, 500});
+  Animator& a = Make();
+  a.cullDistance = 50;
+  t.engine.Tick(0.1f);
+  EXPECT_NEAR(HeadY(), 1, 1e-4);  // idle, in view
+
+  eye.transform().SetPosition({0, 0, 80});
+  a.SetFloat("Move", 2);
+  t.engine.RunFrames(3, 0.1f);
+  EXPECT_EQ(a.currentState(), "Run");
+  EXPECT_NEAR(HeadY(), 1, 1e-4) << "the bones stay where they stood";
+
+  mirror.transform().SetPosition({0, 0, -40});  // one camera near enough is enough
+  t.engine.Tick(0.1f);
+  EXPECT_NEAR(HeadY(), 3, 1e-4);
+
+  mirror.transform().SetPosition({0, 0, 500});
+  a.SetFloat("Move", 1);
+  t.engine.Tick(0.1f);
+  EXPECT_NEAR(HeadY(), 3, 1e-4);
+  a.cullDistance = 0;  // never culled
+  t.engine.Tick(0.1f);
+  EXPECT_NEAR(HeadY(), 2, 1e-4);
+
+  a.cullDistance = 50;
+  a.SetFloat("Move", 0);
+  eye.SetActive(false);
+  mirror.GetComponent<platform::Camera>()->SetEnabled(false);
+  t.engine.Tick(0.1f);
+  EXPECT_NEAR(HeadY(), 1, 1e-4) << "without cameras nothing is culled";
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 
 namespace mm {
 
-// Steps every enabled animator once a frame with scaled time, after the components' Update.
+// Steps every enabled animator once a frame with scaled time, after the components' Update;
+// animators far from every camera advance without posing their bones.
 class AnimationService final : public Service, public platform::Animation {
  public:
   explicit AnimationService(Engine& e) : engine_(e) {}
@@ -21,8 +22,12 @@ class AnimationService final : public Service, public platform::Animation {
   size_t activeCount() const { return animators_.size(); }
 
  private:
+  // Whether an animator is near enough to some camera to pose its bones.
+  bool Seen(const platform::Animator& a) const;
+
   Engine& engine_;
   ComponentList<platform::Animator> animators_;
+  std::vector<Vector3> eyes_;  // this frame's camera positions
 };
 
 // Adds the animation service to an engine (once; a second call returns the first). Components

@@ -213,7 +213,7 @@ void Animator::Enter(const AnimatorState* s, float fade) {
   current_ = {s->name, s, 0};
 }
 
-void Animator::Advance(float dt) {
+void Animator::Advance(float dt, bool pose) {
   if (built_ != controller) {
     Reset();
     Pose();
@@ -252,7 +252,7 @@ void Animator::Advance(float dt) {
       previous_ = {};
     }
   }
-  Pose();
+  if (pose) Pose();
 }
 
 Transform* Animator::Bone(const std::string& path) {

@@ -1,5 +1,6 @@
 #include "platform/Rendering.h"
 
+#include "core/Engine.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 
@@ -54,6 +55,14 @@ Bounds MeshRenderer::bounds() const {
     out.Encapsulate(m.MultiplyPoint(c));
   }
   return out;
+}
+
+void Camera::OnEnable() {
+  if (auto* r = engine().Get<Rendering>()) r->AddCamera(this);
+}
+
+void Camera::OnDisable() {
+  if (auto* r = engine().Get<Rendering>()) r->RemoveCamera(this);
 }
 
 Matrix4 Camera::worldToCameraMatrix() const {

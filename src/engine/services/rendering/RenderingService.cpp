@@ -36,9 +36,20 @@ void RenderingService::BeginFrame() {
   std::erase_if(rays_, [](const platform::DebugRay& r) { return r.remaining <= 0; });
 }
 
+std::vector<platform::Camera*> RenderingService::cameras() const {
+  std::vector<platform::Camera*> out;
+  for (const auto& r : cameras_.items())
+    if (platform::Camera* c = r.get(); c && c->isActiveAndEnabled()) out.push_back(c);
+  return out;
+}
+
 RenderingService& InstallRendering(Engine& e) {
   if (auto* s = dynamic_cast<RenderingService*>(e.Get<platform::Rendering>())) return *s;
-  return e.AddService<platform::Rendering>(std::make_unique<RenderingService>(e));
+  auto& s = e.AddService<platform::Rendering>(std::make_unique<RenderingService>(e));
+  // Cameras enabled before the service existed join it.
+  for (platform::Camera* c : e.FindObjectsOfType<platform::Camera>())
+    if (c->isActiveAndEnabled()) s.AddCamera(c);
+  return s;
 }
 
 }  // namespace mm

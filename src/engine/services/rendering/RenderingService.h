@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/Engine.h"
+#include "engine/services/ComponentList.h"
 #include "platform/Rendering.h"
 
 namespace mm {
@@ -29,6 +30,9 @@ class RenderingService final : public Service, public platform::Rendering {
   const std::vector<platform::DebugRay>& debugRays() const override { return rays_; }
   bool debugViewsEnabled() const override { return debugViews_; }
   void SetDebugViewsEnabled(bool on) override { debugViews_ = on; }
+  std::vector<platform::Camera*> cameras() const override;
+  void AddCamera(platform::Camera* c) override { cameras_.Add(c); }
+  void RemoveCamera(platform::Camera* c) override { cameras_.Remove(c); }
 
   // Engine: at the start of each frame; drops the rays whose time is up (one-frame rays
   // drawn in the last frame among them).
@@ -42,6 +46,7 @@ class RenderingService final : public Service, public platform::Rendering {
   int quality_ = 1;
   std::vector<platform::DebugRay> rays_;
   bool debugViews_ = true;
+  ComponentList<platform::Camera> cameras_;
 };
 
 // Adds the rendering service to an engine (once; a second call returns the first).
