@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "core/Math.h"
+#include "support/TestSupport.h"
 
 namespace mm {
 namespace {
 
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using test::ExpectNear;
 
 // Same rotation, whatever the sign of the quaternion.
 void ExpectSameRotation(Quaternion a, Quaternion b) {

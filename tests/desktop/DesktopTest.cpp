@@ -753,15 +753,21 @@ TEST_F(DesktopFixture, TurnedElementsAreDrawnTurnedAboutTheirPivot) {
   EXPECT_LT(left.At(cx + 50, cy).r, 0.1f);
 }
 
+// A 160 px button whose centre is 100 reference pixels left of and above the bottom-right
+// corner, counting its clicks.
+void AddCountingButton(SceneBuild& b, GameObject& canvas, int& clicks) {
+  GameObject& btn = b.CreateObject("EngineButton", &canvas.transform());
+  btn.AddComponent<platform::RectTransform>().SetAnchored({1, 0}, {-100, 100}, {160, 160});
+  btn.AddComponent<platform::Image>();
+  btn.AddComponent<platform::Button>().onClick.AddListener([&clicks] { ++clicks; });
+}
+
 TEST_F(DesktopFixture, ClicksAndTouchesReachTheButtonUnderThem) {
   int clicks = 0;
   Open([&](SceneBuild& b) {
     GameObject& canvas = b.CreateObject("Canvas");
     canvas.AddComponent<platform::Canvas>();
-    GameObject& btn = b.CreateObject("EngineButton", &canvas.transform());
-    btn.AddComponent<platform::RectTransform>().SetAnchored({1, 0}, {-100, 100}, {160, 160});
-    btn.AddComponent<platform::Image>();
-    btn.AddComponent<platform::Button>().onClick.AddListener([&] { ++clicks; });
+    AddCountingButton(b, canvas, clicks);
   });
   // The button: centre 100 px left of and above the bottom-right corner in reference
   // pixels: (1180, 100) of 1280x720 = (295, 155) from the top-left here.
@@ -812,10 +818,7 @@ TEST_F(DesktopFixture, LosingFocusLetsGoOfOnScreenControls) {
     s.AddComponent<platform::RectTransform>().SetAnchored({0, 0}, {200, 200}, {200, 200});
     s.AddComponent<platform::Image>();
     stick = &s.AddComponent<platform::TouchStick>();
-    GameObject& btn = b.CreateObject("EngineButton", &canvas.transform());
-    btn.AddComponent<platform::RectTransform>().SetAnchored({1, 0}, {-100, 100}, {160, 160});
-    btn.AddComponent<platform::Image>();
-    btn.AddComponent<platform::Button>().onClick.AddListener([&] { ++clicks; });
+    AddCountingButton(b, canvas, clicks);
   });
   auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); };
   // The stick's centre, (200, 200) in reference pixels, is (50, 130) from the top-left here;

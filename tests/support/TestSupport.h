@@ -1,9 +1,13 @@
 #pragma once
-// Shared test helpers: a seeded headless engine and a log catcher.
+// Shared test helpers: a seeded headless engine, a log catcher, a temporary folder and a
+// vector comparison.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "core/Engine.h"
+#include "core/Math.h"
 
 namespace mm::test {
 
@@ -31,5 +35,12 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Each component of `a` within `eps` of `b`'s.
+inline void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
 
 }  // namespace mm::test

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "WorldIntegrationSupport.h"
+#include "support/TestSupport.h"
 #include "world/PlaneGenerator.h"
 #include "world/RoadGenerator.h"
 
@@ -37,10 +38,9 @@ struct GasStationSpawnerTest : ::testing::Test {
   }
 };
 
+// A millimetre is close enough for placements.
 void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
+  test::ExpectNear(a, b, eps);
 }
 
 TEST_F(GasStationSpawnerTest, SingleMarkerStandsOnTheLeftAtMinusXThenOnTheOtherSide) {

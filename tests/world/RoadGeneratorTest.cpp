@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "WorldIntegrationSupport.h"
+#include "support/TestSupport.h"
 
 namespace mm {
 namespace {
@@ -124,10 +125,9 @@ int CountFrom(std::uint64_t seed, Random& used) {
   return -1;
 }
 
+// A millimetre is close enough for placements.
 void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
+  test::ExpectNear(a, b, eps);
 }
 
 std::vector<float> Zs(const std::deque<Vector3>& m) {

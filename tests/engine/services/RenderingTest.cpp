@@ -18,11 +18,7 @@ class RenderingTest : public ::testing::Test {
   RenderingService& r;
 };
 
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using test::ExpectNear;
 
 TEST_F(RenderingTest, SharedMaterialKeywordIsSeenByEveryRenderer) {
   auto lamp = std::make_shared<Material>("Headlight");
