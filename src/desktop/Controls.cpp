@@ -15,6 +15,34 @@ bool Any(const std::set<SDL_Scancode>& held, SDL_Scancode a, SDL_Scancode b) {
   return held.count(a) || held.count(b);
 }
 
+// The buttons keys hold down: each with its key and maybe a second one. M is the mirror
+// while driving and the menu on the lose panel, which covers the mirror.
+struct KeyButton {
+  std::string_view button;
+  SDL_Scancode key;
+  SDL_Scancode alt = SDL_SCANCODE_UNKNOWN;
+};
+constexpr KeyButton kKeyButtons[] = {
+    {Buttons::Jump, SDL_SCANCODE_SPACE},
+    {Buttons::Use, SDL_SCANCODE_E},
+    {Buttons::Drop, SDL_SCANCODE_G},
+    {Buttons::Store, SDL_SCANCODE_F},
+    {Buttons::Slot1, SDL_SCANCODE_1},
+    {Buttons::Slot2, SDL_SCANCODE_2},
+    {Buttons::Slot3, SDL_SCANCODE_3},
+    {Buttons::Slot4, SDL_SCANCODE_4},
+    {Buttons::Submit, SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER},
+    {Buttons::Pause, SDL_SCANCODE_ESCAPE},
+    {Buttons::Reload, SDL_SCANCODE_R},
+    {Buttons::EngineOnOff, SDL_SCANCODE_Q},
+    {Buttons::Lights, SDL_SCANCODE_L},
+    {Buttons::Mirror, SDL_SCANCODE_M},
+    {Buttons::Menu, SDL_SCANCODE_M},
+    {Buttons::Radio, SDL_SCANCODE_P},
+    {Buttons::RadioNext, SDL_SCANCODE_PERIOD},
+    {Buttons::RadioPrevious, SDL_SCANCODE_COMMA},
+};
+
 }  // namespace
 
 void Controls::Attach(Engine& engine) {
@@ -39,39 +67,17 @@ void Controls::ApplyKeys() {
   input_->SetAxisFeed(kb, platform::Axes::Throttle, up);
   input_->SetAxisFeed(kb, platform::Axes::Brake, down);
   input_->SetAxisFeed(kb, platform::Axes::Handbrake, space);
-  input_->SetButton(Buttons::Jump, space > 0);
-  input_->SetButton(Buttons::Use, held_.count(SDL_SCANCODE_E) > 0);
-  input_->SetButton(Buttons::Drop, held_.count(SDL_SCANCODE_G) > 0);
-  input_->SetButton(Buttons::Store, held_.count(SDL_SCANCODE_F) > 0);
-  input_->SetButton(Buttons::Slot1, held_.count(SDL_SCANCODE_1) > 0);
-  input_->SetButton(Buttons::Slot2, held_.count(SDL_SCANCODE_2) > 0);
-  input_->SetButton(Buttons::Slot3, held_.count(SDL_SCANCODE_3) > 0);
-  input_->SetButton(Buttons::Slot4, held_.count(SDL_SCANCODE_4) > 0);
-  input_->SetButton(Buttons::Submit,
-                    held_.count(SDL_SCANCODE_RETURN) > 0 || held_.count(SDL_SCANCODE_KP_ENTER) > 0);
-  input_->SetButton(Buttons::Pause, held_.count(SDL_SCANCODE_ESCAPE) > 0);
-  input_->SetButton(Buttons::Reload, held_.count(SDL_SCANCODE_R) > 0);
-  // The car's buttons; M is the mirror while driving and the menu on the lose panel, which
-  // covers the mirror.
-  input_->SetButton(Buttons::EngineOnOff, held_.count(SDL_SCANCODE_Q) > 0);
-  input_->SetButton(Buttons::Lights, held_.count(SDL_SCANCODE_L) > 0);
-  input_->SetButton(Buttons::Mirror, held_.count(SDL_SCANCODE_M) > 0);
-  input_->SetButton(Buttons::Menu, held_.count(SDL_SCANCODE_M) > 0);
-  input_->SetButton(Buttons::Radio, held_.count(SDL_SCANCODE_P) > 0);
-  input_->SetButton(Buttons::RadioNext, held_.count(SDL_SCANCODE_PERIOD) > 0);
-  input_->SetButton(Buttons::RadioPrevious, held_.count(SDL_SCANCODE_COMMA) > 0);
+  for (const KeyButton& k : kKeyButtons)
+    input_->SetButton(
+        k.button, held_.count(k.key) > 0 || (k.alt != SDL_SCANCODE_UNKNOWN && held_.count(k.alt)));
 }
 
 void Controls::ReleaseAll() {
   held_.clear();
   if (input_) {
     input_->ClearFeeder(this);
-    for (std::string_view b :
-         {Buttons::Jump, Buttons::Use, Buttons::Drop, Buttons::Store, Buttons::Slot1,
-          Buttons::Slot2, Buttons::Slot3, Buttons::Slot4, Buttons::Submit, Buttons::Pause,
-          Buttons::Fire, Buttons::Reload, Buttons::EngineOnOff, Buttons::Lights, Buttons::Mirror,
-          Buttons::Radio, Buttons::RadioNext, Buttons::RadioPrevious, Buttons::Menu})
-      input_->SetButton(b, false);
+    for (const KeyButton& k : kKeyButtons) input_->SetButton(k.button, false);
+    input_->SetButton(Buttons::Fire, false);
   }
   if (ui_) ui_->ReleaseAllPointers();
   fingers_.clear();
