@@ -8,6 +8,7 @@
 
 #include "engine/services/audio/AudioMixer.h"
 #include "platform/Audio.h"
+#include "platform/AudioStream.h"
 #include "support/TestSupport.h"
 
 namespace mm {
@@ -267,6 +268,37 @@ TEST_F(AudioTest, MixPadsWithSilenceWhenNothingIsQueued) {
   std::vector<float> out(256, 1.0f);
   EXPECT_EQ(mixer.Mix(out.data(), 128), 0);
   for (float v : out) EXPECT_EQ(v, 0.0f);
+}
+
+// The queue is a ring: what the card takes is the newest frames, in order, across the
+// ring's end, however the renders and the takes are cut.
+TEST_F(AudioTest, TheQueueHandsOutTheNewestFramesInOrder) {
+  mixer.SetMaxBufferedSeconds(0.01f);  // 480 frames
+  std::vector<float> ramp(4000);
+  for (size_t k = 0; k < ramp.size(); ++k) ramp[k] = static_cast<float>(k) / 8000.0f;
+  AudioSource& s = Source();
+  s.clip = AudioClip::FromSamples("ramp", ramp, 1, platform::AudioStream::kSampleRate);
+  s.Play();
+  std::vector<float> out(2 * 2000);
+  auto expectFrames = [&](int taken, int firstFrame) {
+    for (int k = 0; k < taken; ++k) {
+      ASSERT_FLOAT_EQ(out[k * 2], ramp[firstFrame + k]) << "frame " << k;
+      ASSERT_FLOAT_EQ(out[k * 2 + 1], ramp[firstFrame + k]);
+    }
+  };
+  mixer.Render(300);
+  ASSERT_EQ(mixer.Mix(out.data(), 100), 100);
+  expectFrames(100, 0);
+  mixer.Render(300);  // 200 + 300 queued: the 20 oldest make room
+  ASSERT_EQ(mixer.Mix(out.data(), 2000), 480);
+  expectFrames(480, 120);
+  mixer.Render(1000);  // more than the queue holds: the newest 480
+  ASSERT_EQ(mixer.Mix(out.data(), 300), 300);
+  expectFrames(300, 1120);
+  mixer.Render(200);  // wraps past the ring's end
+  ASSERT_EQ(mixer.Mix(out.data(), 2000), 380);
+  expectFrames(180, 1420);
+  for (int k = 0; k < 200; ++k) ASSERT_FLOAT_EQ(out[(180 + k) * 2], ramp[1600 + k]);
 }
 
 TEST_F(AudioTest, SpatialSourceFadesWithDistanceAndPans) {

@@ -77,11 +77,9 @@ int AudioMixer::Mix(float* out, int frames) {
   if (!out || frames <= 0) return 0;
   std::lock_guard lock(queueMutex_);
   size_t n = std::min(queueCount_, static_cast<size_t>(frames));
-  for (size_t k = 0; k < n; ++k) {
-    size_t from = (queueHead_ + k) % queueCapacity_;
-    out[k * 2] = queue_[from * 2];
-    out[k * 2 + 1] = queue_[from * 2 + 1];
-  }
+  const size_t first = std::min(n, queueCapacity_ - queueHead_);  // up to the ring's end
+  std::memcpy(out, queue_.data() + queueHead_ * 2, first * 2 * sizeof(float));
+  std::memcpy(out + first * 2, queue_.data(), (n - first) * 2 * sizeof(float));
   std::memset(out + n * 2, 0, (static_cast<size_t>(frames) - n) * 2 * sizeof(float));
   queueHead_ = (queueHead_ + n) % queueCapacity_;
   queueCount_ -= n;
@@ -233,16 +231,22 @@ void AudioMixer::Render(int frames, float* out) {
   lastPeak_ = peak;
   if (out) std::memcpy(out, scratch_.data(), scratch_.size() * sizeof(float));
   std::lock_guard lock(queueMutex_);
-  for (int f = 0; f < frames; ++f) {
-    if (queueCount_ == queueCapacity_) {  // full: drop the oldest frame
-      queueHead_ = (queueHead_ + 1) % queueCapacity_;
-      --queueCount_;
-    }
-    size_t to = (queueHead_ + queueCount_) % queueCapacity_;
-    queue_[to * 2] = scratch_[f * 2];
-    queue_[to * 2 + 1] = scratch_[f * 2 + 1];
-    ++queueCount_;
+  size_t n = static_cast<size_t>(frames);
+  const float* from = scratch_.data();
+  if (n > queueCapacity_) {  // only the newest frames fit
+    from += (n - queueCapacity_) * 2;
+    n = queueCapacity_;
   }
+  if (queueCount_ + n > queueCapacity_) {  // full: the oldest frames make room
+    const size_t drop = queueCount_ + n - queueCapacity_;
+    queueHead_ = (queueHead_ + drop) % queueCapacity_;
+    queueCount_ -= drop;
+  }
+  const size_t at = (queueHead_ + queueCount_) % queueCapacity_;
+  const size_t first = std::min(n, queueCapacity_ - at);  // up to the ring's end, then from 0
+  std::memcpy(queue_.data() + at * 2, from, first * 2 * sizeof(float));
+  std::memcpy(queue_.data(), from + first * 2, (n - first) * 2 * sizeof(float));
+  queueCount_ += n;
 }
 
 AudioMixer& InstallAudio(Engine& engine) {
