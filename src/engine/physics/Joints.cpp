@@ -130,7 +130,7 @@ void PhysicsWorld::BindJoints() {
   jointsDirty_ = false;
   // Joints take hold between bodies where they stand: poses that waited catch up first.
   for (auto& b : bodies_)
-    if (b->inWorld && b->poseDirty && !b->dead) {
+    if (b->inWorld && (b->poseDirty || b->poseWaited) && !b->dead) {
       TeleportBody(*b);
       world_->updateSingleAabb(b->body.get());
     }

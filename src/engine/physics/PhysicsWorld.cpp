@@ -665,8 +665,9 @@ void PhysicsWorld::TeleportBody(Rigidbody::Impl& b) {
   b.poseDirty = false;
   const bool waited = b.poseWaited;
   b.poseWaited = false;
-  const btTransform f = BodyFrameFromTransform(b);
   btRigidBody& body = *b.body;
+  if (waited && b.rb->isKinematic()) body.forceActivationState(DISABLE_DEACTIVATION);
+  const btTransform f = BodyFrameFromTransform(b);
   if (NearlySame(f, body.getWorldTransform())) return;
   body.setWorldTransform(f);
   if (!b.rb->isKinematic()) {
@@ -750,10 +751,14 @@ void PhysicsWorld::Sync() {
       UpdateChildPoses(*b);
     if (b->settingsDirty) ApplyBodySettings(*b);
     if (b->poseDirty && PoseCanWait(*b)) {
-      b->poseWaited = true;  // poseDirty stays set for when it matters
+      if (!b->poseWaited) {
+        b->poseWaited = true;  // poseDirty stays set for when it matters
+        // Asleep, Bullet neither tracks its kinematic motion nor refreshes its bounds.
+        b->body->forceActivationState(ISLAND_SLEEPING);
+      }
       continue;
     }
-    if (b->poseDirty) TeleportBody(*b);
+    if (b->poseDirty || b->poseWaited) TeleportBody(*b);
     if (!b->inWorld) {
       const bool fresh = true;
       AddBodyToWorld(*b);

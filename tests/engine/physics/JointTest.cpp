@@ -197,6 +197,45 @@ TEST_F(JointTest, ALimbThatNothingFeelsCatchesUpWithoutAKick) {
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->collider.get(), &headBall);
   EXPECT_NEAR(hit->point.y, at.y + 0.2f, 0.02f);
+  // And it keeps up with its object from then on.
+  headObject.transform().SetPosition(at + Vector3{3, 0, 0});
+  Steps(2);
+  const Vector3 now = head.position();
+  ASSERT_GT(now.x, at.x + 1);
+  hit = physics.Raycast(now + Vector3{0, 3, 0}, Vector3::down(), 10);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider.get(), &headBall);
+}
+
+TEST_F(JointTest, ALimbThatCaughtUpPushesWhatItMeets) {
+  Ground();
+  GameObject& root = e().CreateObject("Creature");
+  root.transform().SetPosition({0, 0.3f, 0});
+  auto& torso = root.AddComponent<Rigidbody>(5.0f);
+  torso.SetKinematic(true);
+  GameObject& pawObject = e().CreateObject("Paw", &root.transform());
+  pawObject.transform().SetLocalPosition({0, 0, 0.5f});
+  auto& paw = pawObject.AddComponent<Rigidbody>(1.0f);
+  paw.SetKinematic(true);
+  auto& pawBall = pawObject.AddComponent<SphereCollider>(Vector3::zero(), 0.25f);
+  pawBall.SetEnabled(false);
+  Tie(paw, torso, {0, 0.3f, 0.3f});
+  Steps(2);
+  for (int i = 1; i <= 10; ++i) {  // the paw's pose waits
+    root.transform().SetPosition({0.5f * static_cast<float>(i), 0.3f, 0});
+    Steps(1);
+  }
+  // A crate ahead of the paw, left until it sleeps.
+  Rigidbody& crate = Body("Crate", {5, 0.2f, 3}, {0.4f, 0.4f, 0.4f});
+  Steps(200);
+  const Vector3 crateAt = crate.position();
+  pawBall.SetEnabled(true);
+  Steps(1);
+  for (int i = 1; i <= 40; ++i) {  // the paw walks through where the crate stands
+    root.transform().SetPosition({5, 0.3f, 0.1f * static_cast<float>(i)});
+    Steps(1);
+  }
+  EXPECT_GT(Vector3::Distance(crate.position(), crateAt), 0.2f) << "the crate was pushed";
 }
 
 TEST_F(JointTest, DisabledBodyLetsGoUntilItIsBack) {
