@@ -810,6 +810,11 @@ void PhysicsWorld::FixedStep(float h) {
     world_->updateSingleAabb(b->body.get());
   }
   for (VehicleController* v : vehicles_) VehicleControllerAccess::Ensure(*v, *this);
+  // A joint between two kinematic bodies (a living creature's limbs) has nothing to solve:
+  // it sits out the step, and still holds.
+  for (auto& j : joints_)
+    if (j->constraint && j->a && j->b)
+      j->constraint->setEnabled(!(j->a->kinematic() && j->b->kinematic()));
   SweepBeforeStep();
   world_->stepSimulation(h, 0, h);
   SweepAfterStep();
