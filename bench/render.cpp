@@ -28,6 +28,7 @@
 #include "platform/Rendering.h"
 #include "platform/Vehicle.h"
 #include "scenes/GameSetup.h"
+#include "support/RoadDriver.h"
 #include "world/RoadGenerator.h"
 
 namespace mm {
@@ -47,17 +48,8 @@ double ProcessCpuMs() {
 
 // Steer for the road a marker ahead; keep near 90 km/h.
 void Drive(Engine& e, CarEnterExit& car, platform::VehicleController& vc, RoadGenerator& road) {
-  auto* input = e.Get<platform::InputFeed>();
-  const auto& m = road.GetRoadMarkers();
-  const Vector3 p = car.transform().position(), f = car.transform().forward();
-  size_t nearest = 0;
-  for (size_t k = 1; k < m.size(); ++k)
-    if (Vector3::HorizontalDistance(m[k], p) < Vector3::HorizontalDistance(m[nearest], p))
-      nearest = k;
-  Vector3 to = m[std::min(nearest + 1, m.size() - 1)] - p;
-  to = Vector3{to.x, 0, to.z}.normalized();
-  input->SetAxis(platform::Axes::Steer, std::clamp(3 * (f.z * to.x - f.x * to.z), -1.0f, 1.0f));
-  input->SetAxis(platform::Axes::Throttle, vc.speed() < 90 ? 1.0f : 0.0f);
+  if (auto* input = e.Get<platform::InputFeed>())
+    test::DriveAlongRoad(*input, car.transform(), vc, road.GetRoadMarkers(), 90);
 }
 
 void BM_Render(benchmark::State& state) {

@@ -36,6 +36,7 @@
 #include "scenes/PedalButton.h"
 #include "scenes/TrackedObjectFollower.h"
 #include "scenes/WorldTemplates.h"
+#include "support/RoadDriver.h"
 #include "support/TestSupport.h"
 #include "world/PlaneGenerator.h"
 #include "world/RoadGenerator.h"
@@ -318,16 +319,8 @@ TEST_F(GameSceneTest, TwoKilometresDownTheWindingRoad) {
   size_t mostObjects = 0;
   // A simple driver: keep near 90 km/h and steer for the marker after the nearest one.
   for (int frame = 0; frame < 100 * 60; ++frame) {
-    const Vector3 p = CarPosition(), f = car->transform().forward();
     const auto& m = road->GetRoadMarkers();
-    size_t nearest = 0;
-    for (size_t k = 1; k < m.size(); ++k)
-      if (Vector3::HorizontalDistance(m[k], p) < Vector3::HorizontalDistance(m[nearest], p))
-        nearest = k;
-    Vector3 to = m[std::min(nearest + 1, m.size() - 1)] - p;
-    to = Vector3{to.x, 0, to.z}.normalized();
-    input->SetAxis(platform::Axes::Steer, std::clamp(3 * (f.z * to.x - f.x * to.z), -1.0f, 1.0f));
-    input->SetAxis(platform::Axes::Throttle, vc->speed() < 90 ? 1.0f : 0.0f);
+    test::DriveAlongRoad(*input, car->transform(), *vc, m, 90);
     engine->Tick(kDt);
     if (frame > 120) worstOffRoad = std::max(worstOffRoad, DistanceToRoad(m, CarPosition()));
     mostObjects = std::max(mostObjects, engine->objectCount());
