@@ -250,8 +250,18 @@ const GpuMesh* ScenePasses::MeshFor(const Item& it, Vector3 eye) {
   return g && g->count > 0 ? g : it.gpu;
 }
 
-ScenePasses::View ScenePasses::MakeView(const Camera& cam, float aspect) const {
+bool ScenePasses::TooSmall(const View& v, const Bounds& bounds) {
+  if (v.pixelHeight <= 0) return false;
+  const float distance = DistanceToBox(v.position, bounds);
+  // Across, in pixels, at the distance of its nearest point: never less than it shows.
+  const float across = bounds.size.magnitude() * v.pixelHeight / (2 * v.tanHalfFov);
+  return across < kSmallestPixels * distance;
+}
+
+ScenePasses::View ScenePasses::MakeView(const Camera& cam, int width, int height) const {
+  const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
   View v;
+  v.pixelHeight = static_cast<float>(std::max(height, 1));
   const Transform& t = cam.transform();
   const platform::DrawnShift shift = DrawnShift(t);
   const Quaternion q = shift.Rotation(t.rotation());
@@ -376,7 +386,7 @@ void ScenePasses::RenderShadowMap(const View& v) {
       if (!it.renderer->castShadows) continue;
       const platform::Material* mat = it.renderer->material.get();
       if (mat && mat->transparent) continue;
-      if (DistanceToBox(c, it.bounds) > reach) continue;
+      if (DistanceToBox(c, it.bounds) > reach || TooSmall(v, it.bounds)) continue;
       if (!(v.mask & Layers::Bit(it.renderer->gameObject().layer))) continue;
       depthProg_.Set("uModel", it.model);
       DrawGpuMesh(*MeshFor(it, v.position), it.model,
@@ -671,7 +681,7 @@ void ScenePasses::RenderView(Engine& engine, const View& v, bool screen, bool de
   for (const Item& it : items_) {
     if (!(v.mask & Layers::Bit(it.renderer->gameObject().layer))) continue;
     if (DistanceToBox(v.position, it.bounds) > v.farZ) continue;
-    if (!BoxInFrustum(planes, it.bounds)) continue;
+    if (!BoxInFrustum(planes, it.bounds) || TooSmall(v, it.bounds)) continue;
     const platform::Material* m = it.renderer->material.get();
     (m && m->transparent ? transparent : opaque).push_back(&it);
   }

@@ -38,11 +38,14 @@ class ScenePasses {
   // On a software rasteriser a view is handed over in batches of this many draws, so its
   // threads shade one batch while the next is sent.
   static constexpr int kDrawsPerBatch = 16;
+  // Renderers whose bounds would span fewer pixels than this across are left out.
+  static constexpr float kSmallestPixels = 1.5f;
 
   struct View {
     Vector3 position, forward, right, up;
     Matrix4 view, proj, viewProj;
     float tanHalfFov = 0.57f, aspect = 1, farZ = 1000;
+    float pixelHeight = 0;  // of the picture drawn; 0 draws the smallest things too
     unsigned mask = ~0u;
     platform::Camera::Clear clear = platform::Camera::Clear::Sky;
     Color background;
@@ -58,7 +61,11 @@ class ScenePasses {
 
   // This frame's renderers, lights, sun, sky, fog and quality level.
   void Gather(Engine& engine);
-  View MakeView(const platform::Camera& cam, float aspect) const;
+  // The view of `cam` into a picture `width` x `height` pixels.
+  View MakeView(const platform::Camera& cam, int width, int height) const;
+  // Whether something of `bounds` seen from `v` is too small to cover a pixel or two: an
+  // item on a shelf a hundred metres away costs a draw and shows nothing.
+  static bool TooSmall(const View& v, const Bounds& bounds);
   // The sun's shadow maps around `v`; off when the quality level or the sun has none.
   void RenderShadowMap(const View& v);
   void NoShadows() { shadowOn_ = false; }

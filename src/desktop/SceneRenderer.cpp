@@ -51,8 +51,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
   // Shadows follow the screen camera (or the first picture camera when none).
   const Camera* shadowCam = screen ? screen : (offscreen.empty() ? nullptr : offscreen.front());
   if (shadowCam)
-    passes_.RenderShadowMap(
-        passes_.MakeView(*shadowCam, static_cast<float>(width) / std::max(height, 1)));
+    passes_.RenderShadowMap(passes_.MakeView(*shadowCam, width, height));
   else
     passes_.NoShadows();
   stats_.shadows = passes_.shadowsOn();
@@ -74,8 +73,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
       gl::Clear(GL_COLOR_BUFFER_BIT);
     }
     o.frame = frame_;
-    passes_.RenderView(engine, passes_.MakeView(*c, static_cast<float>(w) / static_cast<float>(h)),
-                       false, drawDebugRays);
+    passes_.RenderView(engine, passes_.MakeView(*c, w, h), false, drawDebugRays);
     ++stats_.cameras;
   }
 
@@ -93,9 +91,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
     gl::ClearColor(0, 0, 0, 1);
     gl::Clear(GL_COLOR_BUFFER_BIT);
   }
-  passes_.RenderView(engine,
-                     passes_.MakeView(*screen, static_cast<float>(sw) / static_cast<float>(sh)),
-                     true, drawDebugRays);
+  passes_.RenderView(engine, passes_.MakeView(*screen, sw, sh), true, drawDebugRays);
   ++stats_.cameras;
   post_.Finish(engine, passes_.quality(), width, height);
 }

@@ -448,6 +448,27 @@ TEST_F(DesktopFixture, UiElementsKeepTheirOrderWhateverTheyAreDrawnWith) {
   EXPECT_GT(blue, 2000);
 }
 
+TEST_F(DesktopFixture, ThingsTooSmallToCoverAPixelAreLeftOut) {
+  GameObject* pebble = nullptr;
+  Open([&](SceneBuild& b) {
+    b.CreateObject("Camera").AddComponent<Camera>();
+    pebble = &b.CreateObject("Pebble");
+    AddMesh(*pebble, primitives::MakeBox({0.1f, 0.1f, 0.1f}), Color::white());
+    GameObject& rock = b.CreateObject("Rock");
+    rock.transform().SetPosition({0, 0, 100});
+    AddMesh(rock, primitives::MakeBox({5, 5, 5}), Color::white());
+  });
+  struct Case {
+    float z;
+    int drawn;
+  } cases[] = {{5, 2}, {10, 2}, {100, 1}, {200, 1}};
+  for (const Case& c : cases) {
+    pebble->transform().SetPosition({0.2f, 0, c.z});
+    Frames(1);
+    EXPECT_EQ(app.scene().stats().drawn, c.drawn) << "pebble at " << c.z << " m";
+  }
+}
+
 TEST_F(DesktopFixture, SunShadowsDarkenTheGroundFromMediumQualityUp) {
   Open([](SceneBuild& b) {
     AddGround(b, 400, Color(0.9f, 0.9f, 0.9f, 1));
