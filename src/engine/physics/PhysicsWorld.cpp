@@ -178,6 +178,40 @@ void PhysicsWorld::RefreshLayers() {
   }
 }
 
+void PhysicsWorld::List(Collider::Impl& c, int layer) {
+  if (layer < 0 || layer >= Layers::Count) return;
+  auto& list = layerLists_[layer];
+  c.listedLayer = layer;
+  c.listedSlot = list.size();
+  list.push_back(&c);
+}
+
+void PhysicsWorld::Unlist(Collider::Impl& c) {
+  if (c.listedLayer < 0) return;
+  auto& list = layerLists_[c.listedLayer];
+  list[c.listedSlot] = list.back();
+  list[c.listedSlot]->listedSlot = c.listedSlot;
+  list.pop_back();
+  c.listedLayer = -1;
+}
+
+void PhysicsWorld::RefreshLayerLists() {
+  // Any object's layer may have changed since: sort every collider again.
+  const unsigned long long changes = LayerValue::changes();
+  if (changes == layerListsSeen_) return;
+  layerListsSeen_ = changes;
+  for (auto& list : layerLists_) list.clear();
+  for (auto& c : colliders_) {
+    c->listedLayer = -1;
+    List(*c, c->collider->gameObject().layer);
+  }
+}
+
+bool PhysicsWorld::InBroadphase(const Collider::Impl& c) {
+  if (c.body) return c.body->inWorld;
+  return c.object && c.object->getBroadphaseHandle();
+}
+
 // ---------------------------------------------------------------------------------------
 // Registration
 
@@ -227,6 +261,7 @@ void PhysicsWorld::Register(Collider& c) {
     impl->kind = Collider::Impl::Mesh;
   impl->cachedLayer = c.gameObject().layer;
   impl->slot = colliders_.size();
+  List(*impl, impl->cachedLayer);
   PhysicsAccess::impl(c) = impl.get();
   if (impl->kind == Collider::Impl::Mesh) meshColliders_.push_back(impl.get());
   WatchTransform(c.transform(), impl.get(), nullptr);
@@ -242,6 +277,7 @@ void PhysicsWorld::Unregister(Collider& c) {
   if (impl->kind == Collider::Impl::Mesh)
     meshColliders_.erase(std::remove(meshColliders_.begin(), meshColliders_.end(), impl),
                          meshColliders_.end());
+  Unlist(*impl);
   impl->dead = true;
   PhysicsAccess::impl(c) = nullptr;
   // Kept until the next sync: lists may still point at it.

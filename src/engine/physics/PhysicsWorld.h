@@ -82,6 +82,9 @@ struct Collider::Impl {
   // Shape frame relative to the collision object that carries it (identity when alone).
   btTransform local = btTransform::getIdentity();
   int cachedLayer = 0;
+  // Where the world's per-layer list for queries holds it (listedLayer -1: in none).
+  int listedLayer = -1;
+  size_t listedSlot = 0;
 
   // World frame of the shape, from Bullet's current state.
   btTransform WorldFrame() const;
@@ -247,6 +250,14 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
   void AddBodyToWorld(Rigidbody::Impl& b);
   void RemoveBodyFromWorld(Rigidbody::Impl& b);
   void RefreshLayers();
+  // Per-layer lists of live colliders, so a query on a layer or two with few colliders (a
+  // creature looking for the player) tests those alone instead of walking the broad phase.
+  void List(Collider::Impl& c, int layer);
+  void Unlist(Collider::Impl& c);
+  void RefreshLayerLists();
+  // Whether the broad phase holds the collider (alone, or in a body that is in the world).
+  static bool InBroadphase(const Collider::Impl& c);
+  static constexpr size_t kFewColliders = 32;
   void WakeNear(const btVector3& mn, const btVector3& mx);
   void WriteBack();
   // Joints: take hold where both bodies are live, and let go of a body that leaves.
@@ -274,6 +285,8 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
 
   std::vector<std::unique_ptr<Collider::Impl>> colliders_;
   std::vector<Collider::Impl*> meshColliders_;
+  std::vector<Collider::Impl*> layerLists_[Layers::Count];
+  unsigned long long layerListsSeen_ = ~0ull;  // LayerValue::changes() the lists were right for
   std::vector<std::unique_ptr<Rigidbody::Impl>> bodies_;
   std::vector<std::unique_ptr<Collider::Impl>> deadColliders_;
   std::vector<std::unique_ptr<Rigidbody::Impl>> deadBodies_;

@@ -1,4 +1,9 @@
-// Bodies put to rest at once.
+// Bodies put to rest at once, and sphere queries on a layer with few colliders, which test
+// those colliders alone instead of walking the broad phase.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "PhysicsFixture.h"
 
 namespace mm::physicstest {
@@ -69,6 +74,69 @@ TEST_F(RestTest, SleepLeavesKinematicAndOutOfWorldBodiesAlone) {
   off.gameObject().SetActive(true);
   Steps(5);
   EXPECT_LT(off.position().y, 2.0f);  // falls as any body does
+}
+
+// Names of the colliders of a query, in its order.
+std::vector<std::string> Names(const std::vector<Collider*>& found) {
+  std::vector<std::string> out;
+  for (Collider* c : found) out.push_back(c->gameObject().name);
+  return out;
+}
+
+// A query on "Player" alone takes the short way; one on "Player" and "Default" (with many
+// colliders behind it) walks the broad phase. Both must name the same "Player" colliders.
+TEST_F(RestTest, FewColliderLayerQueryAnswersAsTheBroadPhaseDoes) {
+  for (int i = 0; i < 60; ++i)
+    Box("crowd" + std::to_string(i), {static_cast<float>(i % 10) * 3 - 15, 0, (i / 10) * 3.0f},
+        {1, 1, 1});
+  Box("standing", {0, 0, 0}, {1, 2, 1}, Layers::Player);
+  Ball("far", {40, 0, 0}, 0.5f, Layers::Player);
+  Box("sensor", {3, 0, 3}, {2, 2, 2}, Layers::Player).SetTrigger(true);
+  // A collider that is part of a moving body.
+  GameObject& walker = e().CreateObject("walker");
+  walker.layer = Layers::Player;
+  walker.transform().SetPosition({-6, 2, 0});
+  walker.AddComponent<CapsuleCollider>(Vector3::zero(), 0.3f, 1.8f);
+  walker.AddComponent<Rigidbody>(70.0f);
+  // Layers changed after the colliders joined, both ways.
+  BoxCollider& joined = Box("joined", {6, 0, 0}, {1, 1, 1});
+  BoxCollider& left = Box("left", {0, 0, 6}, {1, 1, 1}, Layers::Player);
+  Steps(10);  // the walker falls a little: its bounds move with it
+  joined.gameObject().layer = Layers::Player;
+  left.gameObject().layer = Layers::Default;
+  // Gone or going: never reported.
+  Box("disabled", {1, 0, -2}, {1, 1, 1}, Layers::Player).SetEnabled(false);
+  e().Destroy(&Box("dying", {-1, 0, -2}, {1, 1, 1}, Layers::Player).gameObject());
+
+  const unsigned player = Layers::Bit(Layers::Player);
+  const unsigned wide = player | Layers::Bit(Layers::Default);
+  const struct {
+    Vector3 center;
+    float radius;
+  } cases[] = {
+      {{0, 0, 0}, 0.1f},   {{0, 0, 0}, 20},     {{2, 0, 0}, 1.5f}, {{2, 0, 0}, 1.49f},
+      {{-6, 1, 0}, 0.5f},  {{-6, 5, 0}, 1},     {{6, 0, 0}, 0.6f}, {{0, 0, 6}, 3},
+      {{39, 0, 0}, 0.5f},  {{38, 0, 0}, 1.49f}, {{3, 0, 3}, 0.2f}, {{1, 0, -2}, 0.7f},
+      {{-1, 0, -2}, 0.7f}, {{0, 30, 0}, 29.5f}, {{20, 0, 0}, 100},
+  };
+  // The wide query's answer, less what is not on "Player".
+  auto onPlayer = [](std::vector<Collider*> v) {
+    v.erase(std::remove_if(v.begin(), v.end(),
+                           [](Collider* c) { return c->gameObject().layer != Layers::Player; }),
+            v.end());
+    return Names(v);
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(Names(physics.OverlapSphere(k.center, k.radius, player)),
+              onPlayer(physics.OverlapSphere(k.center, k.radius, wide)))
+        << "case " << (&k - cases);
+    EXPECT_EQ(Names(physics.OverlapSphere(k.center, k.radius, player, QueryTriggers::Ignore)),
+              onPlayer(physics.OverlapSphere(k.center, k.radius, wide, QueryTriggers::Ignore)))
+        << "case " << (&k - cases) << " without triggers";
+  }
+  // The whole sphere around everything names each "Player" collider once, in join order.
+  EXPECT_EQ(Names(physics.OverlapSphere({0, 0, 0}, 100, player)),
+            (std::vector<std::string>{"standing", "far", "sensor", "walker", "joined"}));
 }
 
 }  // namespace
