@@ -77,6 +77,13 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
   world_->setForceUpdateAllAabbs(false);
   pairFilter_ = std::make_unique<PairFilter>();
   world_->getPairCache()->setOverlapFilterCallback(pairFilter_.get());
+  capsuleTriangle_ = MakeCapsuleTriangleFunc(
+      config_->getCollisionAlgorithmCreateFunc(CAPSULE_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE),
+      false);
+  triangleCapsule_ = MakeCapsuleTriangleFunc(
+      config_->getCollisionAlgorithmCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE),
+      true);
+  SetExactCapsuleContacts(true);
   for (unsigned& m : matrix_) m = Layers::All;
   engine_.AddTransformObserver(this);
 }
@@ -99,6 +106,16 @@ PhysicsWorld::~PhysicsWorld() {
     if (c->object) world_->removeCollisionObject(c->object.get());
     PhysicsAccess::impl(*c->collider) = nullptr;
   }
+}
+
+void PhysicsWorld::SetExactCapsuleContacts(bool exact) {
+  // Bullet's own choice stays with the configuration: switching back restores it.
+  auto pick = [&](int a, int b, btCollisionAlgorithmCreateFunc* own) {
+    dispatcher_->registerCollisionCreateFunc(
+        a, b, exact ? own : config_->getCollisionAlgorithmCreateFunc(a, b));
+  };
+  pick(CAPSULE_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, capsuleTriangle_.get());
+  pick(TRIANGLE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, triangleCapsule_.get());
 }
 
 Collider::Impl* PhysicsWorld::AsCollider(const btCollisionObject* o) {

@@ -11,7 +11,7 @@
 //
 // The world's sources by job: PhysicsWorld.cpp (registration, sync, stepping, write-back),
 // Shapes.cpp (collider shapes), Queries.cpp (ray casts and overlaps) with Geometry.cpp (their
-// exact tests), Joints.cpp and MeshTrees.cpp.
+// exact tests), Joints.cpp, MeshTrees.cpp and CapsuleContacts.cpp (capsules on mesh triangles).
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -152,6 +152,11 @@ struct PhysicsAccess {
   static bool autoCenterOfMass(const Rigidbody& rb) { return rb.autoCenterOfMass_; }
 };
 
+// Contacts of a capsule and a mesh triangle from their exact closest points (CapsuleContacts.cpp);
+// `fallback` is Bullet's own algorithm for the pair, for a capsule sunk to its core.
+std::unique_ptr<btCollisionAlgorithmCreateFunc> MakeCapsuleTriangleFunc(
+    btCollisionAlgorithmCreateFunc* fallback, bool swapped);
+
 // Exact narrow-phase tests, in the shape's own frame.
 namespace geometry {
 // Ray from `o` along unit `d` up to `maxT`. False when missed or when the shape contains `o`.
@@ -277,6 +282,7 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btOverlapFilterCallback> pairFilter_;
+  std::unique_ptr<btCollisionAlgorithmCreateFunc> capsuleTriangle_, triangleCapsule_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   Vector3 gravity_{0, -9.81f, 0};
   bool queriesHitTriggers_ = true;
@@ -307,6 +313,9 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
   // builds a tree of its own from a scaled copy of its mesh.
   MeshTreeCache& meshTrees() { return meshTrees_; }
   void SetShareMeshTrees(bool share) { shareMeshTrees_ = share; }
+  // Capsules against mesh triangles by their exact closest points (on by default); off:
+  // Bullet's general search, as for every other convex shape (tests compare the two).
+  void SetExactCapsuleContacts(bool exact);
   // Where bodies are drawn between their last two steps (reached as platform::DrawnPoses).
   BodyInterpolation& drawnPoses() { return drawn_; }
 
