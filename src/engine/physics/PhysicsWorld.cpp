@@ -483,13 +483,20 @@ void PhysicsWorld::PlaceStandalone(Collider::Impl& c) {
   if (!c.object) return;
   const btTransform f = ShapeFrameFromTransform(c);
   if (NearlySame(f, c.object->getWorldTransform())) return;
+  // A trigger pushes nothing and holds nothing up (the car's hatches ride along with it each
+  // frame): no body near it has anything to wake for.
+  const bool solid = !c.collider->isTrigger();
   btVector3 mn, mx;
-  c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), mn, mx);
-  WakeNear(mn, mx);
+  if (solid) {
+    c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), mn, mx);
+    WakeNear(mn, mx);
+  }
   c.object->setWorldTransform(f);
   world_->updateSingleAabb(c.object.get());
-  c.object->getCollisionShape()->getAabb(f, mn, mx);
-  WakeNear(mn, mx);
+  if (solid) {
+    c.object->getCollisionShape()->getAabb(f, mn, mx);
+    WakeNear(mn, mx);
+  }
 }
 
 void PhysicsWorld::WakeNear(const btVector3& mn, const btVector3& mx) {

@@ -59,6 +59,24 @@ TEST_F(RestTest, SleepingBodyWakesWhenAMovingBodyHitsItOrItsGroundGoes) {
   EXPECT_LT(rb.position().y, 0.1f);  // falling, from 0.25 m
 }
 
+TEST_F(RestTest, MovingATriggerWakesNothingButMovingASolidDoes) {
+  Ground();
+  Rigidbody& rb = Crate(*this, {0, 0.25f, 0});
+  BoxCollider& sensor = Box("sensor", {0, 0.5f, 0}, {3, 3, 3});
+  sensor.SetTrigger(true);
+  BoxCollider& wall = Box("wall", {3, 0.5f, 0}, {1, 1, 1});
+  Steps(10);
+  rb.Sleep();
+  sensor.transform().SetPosition({0.5f, 0.5f, 0});
+  Steps(2);
+  EXPECT_TRUE(rb.IsSleeping());
+  // Still found by queries where it went.
+  EXPECT_EQ(physics.OverlapSphere({1.9f, 0.5f, 0}, 0.1f).size(), 1u);
+  wall.transform().SetPosition({0.6f, 0.5f, 0});  // shoved into the crate
+  Steps(2);
+  EXPECT_FALSE(rb.IsSleeping());
+}
+
 TEST_F(RestTest, SleepLeavesKinematicAndOutOfWorldBodiesAlone) {
   Rigidbody& k = Crate(*this, {0, 2, 0});
   k.SetKinematic(true);
