@@ -32,6 +32,7 @@
   X(PFNGLDRAWARRAYSPROC, DrawArrays)                             \
   X(PFNGLDRAWELEMENTSPROC, DrawElements)                         \
   X(PFNGLFINISHPROC, Finish)                                     \
+  X(PFNGLFLUSHPROC, Flush)                                       \
   X(PFNGLGENTEXTURESPROC, GenTextures)                           \
   X(PFNGLDELETETEXTURESPROC, DeleteTextures)                     \
   X(PFNGLBINDTEXTUREPROC, BindTexture)                           \

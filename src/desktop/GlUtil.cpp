@@ -153,6 +153,18 @@ void RenderTarget::Resolve() const {
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+bool SoftwareRenderer() {
+  const auto* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+  const std::string renderer = name ? name : "";
+  return renderer.find("llvmpipe") != std::string::npos ||
+         renderer.find("softpipe") != std::string::npos ||
+         renderer.find("SWR") != std::string::npos;
+}
+
+void StartRasterising(bool software) {
+  if (software) gl::Flush();
+}
+
 GLuint MakeTexture(int width, int height, const unsigned char* rgba, bool mipmaps, bool repeat) {
   GLuint t = 0;
   gl::GenTextures(1, &t);

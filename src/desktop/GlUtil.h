@@ -73,6 +73,15 @@ class RenderTarget {
   GLuint msFbo_ = 0, msColorRb_ = 0, msDepthRb_ = 0;
 };
 
+// True on a software rasteriser (llvmpipe and kin), read from the current context. It pays
+// for what a graphics card does for free: multisampling, every triangle given, and waiting.
+bool SoftwareRenderer();
+
+// Hands what has been drawn so far to a software rasteriser's threads, so they shade it while
+// the rest of the frame is still being sent (they otherwise wait for the whole frame).
+// Nothing on a graphics card.
+void StartRasterising(bool software);
+
 // A texture from RGBA8 pixels (bottom row first); mipmapped and repeating when asked.
 GLuint MakeTexture(int width, int height, const unsigned char* rgba, bool mipmaps, bool repeat);
 

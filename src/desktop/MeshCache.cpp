@@ -21,6 +21,61 @@ unsigned char ToByte(float v) {
   return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
 }
 
+// Sorts the triangles of `tris` into a k x k grid over the two widest axes of `b` (k from
+// the triangle count, about 400 triangles a cluster) and returns the clusters in order.
+std::vector<GpuMesh::Cluster> Cluster(std::vector<std::uint32_t>& tris,
+                                      const std::vector<Vector3>& vertices, const Bounds& b) {
+  const size_t n = tris.size() / 3;
+  const int k =
+      std::clamp(static_cast<int>(std::lround(std::sqrt(static_cast<double>(n) / 400))), 2, 8);
+  const Vector3 size = b.size;
+  const float extent[3] = {size.x, size.y, size.z};
+  // The two widest axes.
+  int a0 = 0, a1 = 1, least = 2;
+  for (int i = 0; i < 3; ++i)
+    if (extent[i] < extent[least]) least = i;
+  a0 = least == 0 ? 1 : 0;
+  a1 = least == 2 ? 1 : 2;
+  const Vector3 mn = b.min();
+  const float lo[3] = {mn.x, mn.y, mn.z};
+  auto cell = [&](float v, int axis) {
+    const float e = extent[axis];
+    if (e <= 0) return 0;
+    return std::clamp(static_cast<int>((v - lo[axis]) / e * static_cast<float>(k)), 0, k - 1);
+  };
+  auto coord = [](const Vector3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+  std::vector<int> of(n);
+  std::vector<size_t> counts(static_cast<size_t>(k * k) + 1, 0);
+  for (size_t t = 0; t < n; ++t) {
+    const Vector3 c =
+        (vertices[tris[t * 3]] + vertices[tris[t * 3 + 1]] + vertices[tris[t * 3 + 2]]) *
+        (1.0f / 3);
+    of[t] = cell(coord(c, a0), a0) * k + cell(coord(c, a1), a1);
+    ++counts[static_cast<size_t>(of[t]) + 1];
+  }
+  for (size_t i = 1; i < counts.size(); ++i) counts[i] += counts[i - 1];
+  std::vector<std::uint32_t> sorted(tris.size());
+  std::vector<size_t> next(counts.begin(), counts.end() - 1);
+  for (size_t t = 0; t < n; ++t) {
+    const size_t at = next[static_cast<size_t>(of[t])]++;
+    std::copy_n(&tris[t * 3], 3, &sorted[at * 3]);
+  }
+  tris.swap(sorted);
+  std::vector<GpuMesh::Cluster> clusters;
+  for (int c = 0; c < k * k; ++c) {
+    const size_t begin = counts[static_cast<size_t>(c)], end = counts[static_cast<size_t>(c) + 1];
+    if (begin == end) continue;
+    Vector3 lo3 = vertices[tris[begin * 3]], hi3 = lo3;
+    for (size_t i = begin * 3; i < end * 3; ++i) {
+      lo3 = Vector3::Min(lo3, vertices[tris[i]]);
+      hi3 = Vector3::Max(hi3, vertices[tris[i]]);
+    }
+    clusters.push_back({static_cast<GLsizei>(begin * 3), static_cast<GLsizei>((end - begin) * 3),
+                        Bounds::FromMinMax(lo3, hi3)});
+  }
+  return clusters;
+}
+
 void Free(GpuMesh& m) {
   if (m.vao) gl::DeleteVertexArrays(1, &m.vao);
   if (m.vbo) gl::DeleteBuffers(1, &m.vbo);
@@ -76,6 +131,22 @@ GpuMesh* MeshCache::Upload(const MeshRef& mesh) {
     }
   }
 
+  // Our own bounds, so a builder that forgot to recompute them is still drawn.
+  Bounds b;
+  if (nv) {
+    Vector3 mn = m.vertices[0], mx = m.vertices[0];
+    for (const Vector3& p : m.vertices) {
+      mn = Vector3::Min(mn, p);
+      mx = Vector3::Max(mx, p);
+    }
+    b = Bounds::FromMinMax(mn, mx);
+  }
+  g.bounds = b;
+  g.clusters.clear();
+  if (hasNormals && clusterTriangles_ > 0 &&
+      tris.size() >= static_cast<size_t>(clusterTriangles_) * 3)
+    g.clusters = Cluster(tris, m.vertices, b);
+
   if (!g.vao) {
     gl::GenVertexArrays(1, &g.vao);
     gl::GenBuffers(1, &g.vbo);
@@ -109,18 +180,6 @@ GpuMesh* MeshCache::Upload(const MeshRef& mesh) {
     g.count = static_cast<GLsizei>(verts.size());
   }
   gl::BindVertexArray(0);
-
-  // Our own bounds, so a builder that forgot to recompute them is still drawn.
-  Bounds b;
-  if (nv) {
-    Vector3 mn = m.vertices[0], mx = m.vertices[0];
-    for (const Vector3& p : m.vertices) {
-      mn = Vector3::Min(mn, p);
-      mx = Vector3::Max(mx, p);
-    }
-    b = Bounds::FromMinMax(mn, mx);
-  }
-  g.bounds = b;
   return &g;
 }
 

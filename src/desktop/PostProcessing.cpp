@@ -15,11 +15,7 @@ bool PostProcessing::Init(Textures& textures, std::string& error) {
   if (!PostProgram(31, &error) || !brightProg_.Build("bright", kFullscreenVs, kBrightFs, error) ||
       !blurProg_.Build("blur", kFullscreenVs, kBlurFs, error))
     return false;
-  const auto* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
-  const std::string renderer = name ? name : "";
-  software_ = renderer.find("llvmpipe") != std::string::npos ||
-              renderer.find("softpipe") != std::string::npos ||
-              renderer.find("SWR") != std::string::npos;
+  software_ = SoftwareRenderer();
   gl::GenVertexArrays(1, &emptyVao_);
   return true;
 }
@@ -185,6 +181,8 @@ void PostProcessing::PostProcess(const PostSettings& p, const platform::QualityL
   post->Set("uAspect", static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
   gl::DrawArrays(GL_TRIANGLES, 0, 3);
   gl::BindVertexArray(0);
+  // The picture is shaded while the interface over it is laid out.
+  StartRasterising(software_);
 }
 
 }  // namespace mm::desktop

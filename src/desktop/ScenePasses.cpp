@@ -82,6 +82,40 @@ bool BoxInFrustum(const Plane planes[6], const Bounds& b) {
   return true;
 }
 
+// Draws `g` under `model`: whole, or the runs of its clusters that `visible` keeps (a run of
+// neighbouring clusters goes in one draw). Gives the number of triangles sent.
+template <class Visible>
+int DrawGpuMesh(const GpuMesh& g, const Matrix4& model, Visible visible) {
+  gl::BindVertexArray(g.vao);
+  if (!g.indexed) {
+    gl::DrawArrays(GL_TRIANGLES, 0, g.count);
+    return g.count / 3;
+  }
+  if (g.clusters.empty()) {
+    gl::DrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    return g.count / 3;
+  }
+  GLsizei first = 0, count = 0;
+  int sent = 0;
+  auto flush = [&] {
+    if (count > 0)
+      gl::DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<size_t>(first) * sizeof(GLuint)));
+    sent += count / 3;
+    count = 0;
+  };
+  for (const GpuMesh::Cluster& c : g.clusters) {
+    if (!visible(TransformBounds(c.bounds, model))) {
+      flush();
+      continue;
+    }
+    if (count == 0) first = c.first;
+    count += c.count;
+  }
+  flush();
+  return sent;
+}
+
 Color Scaled(Color c, float k) {
   return {c.r * k, c.g * k, c.b * k, c.a};
 }
@@ -99,6 +133,7 @@ bool ScenePasses::Init(Textures& textures, std::string& error) {
       !particleProg_.Build("particles", kParticleVs, kParticleFs, error) ||
       !lineProg_.Build("lines", kLineVs, kLineFs, error))
     return false;
+  software_ = SoftwareRenderer();
   gl::GenVertexArrays(1, &emptyVao_);
   gl::GenVertexArrays(1, &dynVao_);
   gl::GenBuffers(1, &dynVbo_);
@@ -199,6 +234,20 @@ void ScenePasses::Gather(Engine& engine) {
     sun_.color = Scaled(sunLight->color, sunLight->intensity);
     sun_.shadows = sunLight->shadows;
   }
+}
+
+const GpuMesh* ScenePasses::MeshFor(const Item& it, Vector3 eye) {
+  const auto& lods = it.renderer->lods;
+  if (lods.empty()) return it.gpu;
+  const float d = DistanceToBox(eye, it.bounds);
+  const platform::MeshRenderer::Lod* pick = nullptr;
+  for (const auto& lod : lods)
+    if (lod.mesh && !lod.mesh->vertices.empty() && d >= lod.distance &&
+        (!pick || lod.distance >= pick->distance))
+      pick = &lod;
+  if (!pick) return it.gpu;
+  const GpuMesh* g = meshes_.Upload(pick->mesh);
+  return g && g->count > 0 ? g : it.gpu;
 }
 
 ScenePasses::View ScenePasses::MakeView(const Camera& cam, float aspect) const {
@@ -330,11 +379,8 @@ void ScenePasses::RenderShadowMap(const View& v) {
       if (DistanceToBox(c, it.bounds) > reach) continue;
       if (!(v.mask & Layers::Bit(it.renderer->gameObject().layer))) continue;
       depthProg_.Set("uModel", it.model);
-      gl::BindVertexArray(it.gpu->vao);
-      if (it.gpu->indexed)
-        gl::DrawElements(GL_TRIANGLES, it.gpu->count, GL_UNSIGNED_INT, nullptr);
-      else
-        gl::DrawArrays(GL_TRIANGLES, 0, it.gpu->count);
+      DrawGpuMesh(*MeshFor(it, v.position), it.model,
+                  [&](const Bounds& b) { return DistanceToBox(c, b) <= reach; });
     }
   }
   gl::Disable(GL_POLYGON_OFFSET_FILL);
@@ -386,9 +432,8 @@ Program* ScenePasses::MeshProgram(bool shadows, bool lights, std::string* error)
   return p.get();
 }
 
-void ScenePasses::DrawItems(const View& v, const std::vector<const Item*>& items,
-                            bool transparent) {
-  if (items.empty()) return;
+int ScenePasses::DrawItems(const View& v, const std::vector<const Item*>& items, bool transparent) {
+  if (items.empty()) return 0;
   gl::Enable(GL_DEPTH_TEST);
   gl::DepthFunc(GL_LEQUAL);
   if (transparent) {
@@ -404,6 +449,9 @@ void ScenePasses::DrawItems(const View& v, const std::vector<const Item*>& items
   gl::ActiveTexture(GL_TEXTURE2);
   gl::BindTexture(GL_TEXTURE_2D, shadowTex_[0]);
   gl::ActiveTexture(GL_TEXTURE0);
+
+  Plane planes[6];
+  FrustumPlanes(v.viewProj, planes);
 
   // The lights nearest to the view, by how close their reach comes.
   std::vector<std::pair<float, const LightData*>> near;
@@ -441,7 +489,9 @@ void ScenePasses::DrawItems(const View& v, const std::vector<const Item*>& items
   Program* current = nullptr;
   std::vector<Program*> prepared;
   GLuint boundTex = ~0u;
+  int sent = 0, triangles = 0;
   for (const Draw& d : draws) {
+    if (++sent % kDrawsPerBatch == 0) StartRasterising(software_);
     Program& prog = *d.prog;
     if (d.prog != current) {
       prog.Use();
@@ -508,17 +558,16 @@ void ScenePasses::DrawItems(const View& v, const std::vector<const Item*>& items
       // Faces are clockwise seen from outside; a mirrored object turns them round.
       gl::FrontFace(it->mirrored ? GL_CCW : GL_CW);
     }
-    gl::BindVertexArray(it->gpu->vao);
-    if (it->gpu->indexed)
-      gl::DrawElements(GL_TRIANGLES, it->gpu->count, GL_UNSIGNED_INT, nullptr);
-    else
-      gl::DrawArrays(GL_TRIANGLES, 0, it->gpu->count);
+    triangles += DrawGpuMesh(*MeshFor(*it, v.position), it->model, [&](const Bounds& b) {
+      return DistanceToBox(v.position, b) <= v.farZ && BoxInFrustum(planes, b);
+    });
   }
   gl::BindVertexArray(0);
   gl::FrontFace(GL_CCW);
   gl::Disable(GL_CULL_FACE);
   gl::DepthMask(GL_TRUE);
   gl::Disable(GL_BLEND);
+  return triangles;
 }
 
 void ScenePasses::DrawParticles(Engine& engine, const View& v) {
@@ -635,9 +684,10 @@ void ScenePasses::RenderView(Engine& engine, const View& v, bool screen, bool de
     stats_.drawn = static_cast<int>(opaque.size() + transparent.size());
     stats_.lights = std::min<int>(static_cast<int>(lights_.size()), kMaxLights);
   }
-  DrawItems(v, opaque, false);
+  int triangles = DrawItems(v, opaque, false);
   DrawParticles(engine, v);
-  DrawItems(v, transparent, true);
+  triangles += DrawItems(v, transparent, true);
+  if (screen) stats_.triangles = triangles;
   if (screen && debugRays) DrawDebugRays(engine, v);
 }
 

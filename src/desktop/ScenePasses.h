@@ -18,6 +18,7 @@ namespace mm::desktop {
 struct RenderStats {
   int renderers = 0;  // active renderers with a mesh
   int drawn = 0;      // drawn by the screen camera
+  int triangles = 0;  // sent for the screen camera's meshes
   int lights = 0;     // point/spot lights used by the screen camera
   int particles = 0;
   int cameras = 0;    // cameras rendered this frame
@@ -34,6 +35,9 @@ class ScenePasses {
   static constexpr float kShadowNearExtent = 24;  // and across the sharp one near the camera
   static constexpr float kShadowDepth = 100;      // metres the map reaches toward and from the sun
   static constexpr float kShadowBias = 0.05f;     // metres a receiver may lie behind its caster
+  // On a software rasteriser a view is handed over in batches of this many draws, so its
+  // threads shade one batch while the next is sent.
+  static constexpr int kDrawsPerBatch = 16;
 
   struct View {
     Vector3 position, forward, right, up;
@@ -89,8 +93,11 @@ class ScenePasses {
   };
 
   platform::DrawnShift DrawnShift(const Transform& t) const;
+  // What `it` draws seen from `eye`: its mesh, or the stand-in its distance calls for.
+  const GpuMesh* MeshFor(const Item& it, Vector3 eye);
   void DrawSky(const View& v);
-  void DrawItems(const View& v, const std::vector<const Item*>& items, bool transparent);
+  // Gives the number of triangles sent.
+  int DrawItems(const View& v, const std::vector<const Item*>& items, bool transparent);
   // The mesh shader variant for these needs, built on first use; null if it will not build.
   Program* MeshProgram(bool shadows, bool lights, std::string* error = nullptr);
   void DrawParticles(Engine& engine, const View& v);
@@ -103,6 +110,7 @@ class ScenePasses {
   Program depthProg_, skyProg_, particleProg_, lineProg_;
   GLuint emptyVao_ = 0;
   GLuint dynVao_ = 0, dynVbo_ = 0;
+  bool software_ = false;
   const platform::DrawnPoses* drawnPoses_ = nullptr;  // this frame's, from Gather
 
   // Per-frame data.

@@ -54,6 +54,7 @@ class SceneRenderer {
   bool drawDebugRays = false;
 
   const RenderStats& stats() const { return stats_; }
+  MeshCache& meshes() { return meshes_; }
 
  private:
   struct Offscreen {

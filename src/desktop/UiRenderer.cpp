@@ -15,12 +15,15 @@ constexpr const char* kVs = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aMode;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+out float vMode;
 void main() {
   vUv = aUv;
   vColor = aColor;
+  vMode = aMode;
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -28,12 +31,17 @@ void main() {
 constexpr const char* kFs = R"(
 in vec2 vUv;
 in vec4 vColor;
+in float vMode;
 out vec4 oColor;
 uniform sampler2D uTex;
-uniform int uFont;
+uniform sampler2D uFont;
 void main() {
-  vec4 t = texture(uTex, vUv);
-  oColor = uFont == 1 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+  if (vMode > 1.5)
+    oColor = vec4(vColor.rgb, vColor.a * texture(uFont, vUv).r);
+  else if (vMode > 0.5)
+    oColor = vColor * texture(uTex, vUv);
+  else
+    oColor = vColor;
 }
 )";
 
@@ -61,6 +69,8 @@ bool UiRenderer::Init(Textures& textures, std::string& error) {
   gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8));
   gl::EnableVertexAttribArray(2);
   gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16));
+  gl::EnableVertexAttribArray(3);
+  gl::VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
   gl::BindVertexArray(0);
   return true;
 }
@@ -88,35 +98,57 @@ void UiRenderer::Begin(int width, int height) {
   prog_.Use();
   prog_.Set("uScreen", Vector2(static_cast<float>(width_), static_cast<float>(height_)));
   prog_.Set("uTex", 0);
-  gl::ActiveTexture(GL_TEXTURE0);
-  texture_ = 0;
+  prog_.Set("uFont", 1);
+  image_ = atlas_ = 0;
+  mode_ = 0;
   verts_.clear();
+  batches_.clear();
+  batchStart_ = 0;
   rotations_.clear();
 }
 
 void UiRenderer::End() {
-  Flush();
+  CloseBatch();
+  if (!batches_.empty()) {
+    // One upload for the whole layer: a buffer refilled per run costs a software rasteriser
+    // a fresh copy each time.
+    gl::BindVertexArray(vao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(V)),
+                   verts_.data(), GL_STREAM_DRAW);
+    for (const Batch& b : batches_) {
+      gl::ActiveTexture(GL_TEXTURE1);
+      gl::BindTexture(GL_TEXTURE_2D, b.atlas ? b.atlas : textures_->white());
+      gl::ActiveTexture(GL_TEXTURE0);
+      gl::BindTexture(GL_TEXTURE_2D, b.image ? b.image : textures_->white());
+      gl::DrawArrays(GL_TRIANGLES, b.first, b.count);
+    }
+    gl::BindVertexArray(0);
+  }
+  verts_.clear();
+  batches_.clear();
+  batchStart_ = 0;
   gl::Disable(GL_BLEND);
 }
 
 void UiRenderer::Use(GLuint texture, bool font) {
-  if (texture == texture_ && font == fontTexture_) return;
-  Flush();
-  texture_ = texture;
-  fontTexture_ = font;
+  if (!texture || (!font && texture == textures_->white())) {
+    mode_ = 0;
+    return;
+  }
+  mode_ = font ? 2.0f : 1.0f;
+  GLuint& slot = font ? atlas_ : image_;
+  if (slot == texture) return;
+  // The open run already draws another texture in this slot: start a new one.
+  if (slot) CloseBatch();
+  slot = texture;
 }
 
-void UiRenderer::Flush() {
-  if (verts_.empty()) return;
-  prog_.Set("uFont", fontTexture_ ? 1 : 0);
-  gl::BindTexture(GL_TEXTURE_2D, texture_ ? texture_ : textures_->white());
-  gl::BindVertexArray(vao_);
-  gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
-  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(V)), verts_.data(),
-                 GL_STREAM_DRAW);
-  gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size()));
-  gl::BindVertexArray(0);
-  verts_.clear();
+void UiRenderer::CloseBatch() {
+  if (verts_.size() > batchStart_)
+    batches_.push_back({image_, atlas_, static_cast<GLsizei>(batchStart_),
+                        static_cast<GLsizei>(verts_.size() - batchStart_)});
+  batchStart_ = verts_.size();
 }
 
 void UiRenderer::Push(float x, float y, float u, float v, Color c) {
@@ -125,7 +157,7 @@ void UiRenderer::Push(float x, float y, float u, float v, Color c) {
     x = r.px + dx * r.cos - dy * r.sin;
     y = r.py + dx * r.sin + dy * r.cos;
   }
-  verts_.push_back({x, y, u, v, c.r, c.g, c.b, c.a});
+  verts_.push_back({x, y, u, v, c.r, c.g, c.b, c.a, mode_});
 }
 
 void UiRenderer::CollectRotations(const GameObject& element) {

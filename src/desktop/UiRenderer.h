@@ -43,12 +43,21 @@ class UiRenderer {
   float MeasureLine(std::string_view text, float pixelSize, bool bold = false);
 
  private:
+  // `mode`: 0 plain colour, 1 times the image texture, 2 the font atlas's coverage.
   struct V {
-    float x, y, u, v, r, g, b, a;
+    float x, y, u, v, r, g, b, a, mode;
   };
+  // A run of vertices drawn with one image texture and one font atlas bound; End() uploads
+  // them all at once and draws each run in order. Plain colour fits in any run, so a panel,
+  // its label and the next panel go in one draw.
+  struct Batch {
+    GLuint image, atlas;
+    GLsizei first, count;
+  };
+  // What the next vertices are drawn with: `texture` as an image, or as a font atlas.
   void Use(GLuint texture, bool font);
   void Push(float x, float y, float u, float v, Color c);
-  void Flush();
+  void CloseBatch();
   void DrawImage(const platform::Image& img, const platform::UiRect& r, Color c);
   void RadialFill(const platform::UiRect& r, Color c, float amount, int origin, bool clockwise);
   void TexturedQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
@@ -67,8 +76,10 @@ class UiRenderer {
   Program prog_;
   GLuint vao_ = 0, vbo_ = 0;
   std::vector<V> verts_;
-  GLuint texture_ = 0;
-  bool fontTexture_ = false;
+  std::vector<Batch> batches_;
+  size_t batchStart_ = 0;         // the open run's first vertex
+  GLuint image_ = 0, atlas_ = 0;  // the open run's textures (0: none yet)
+  float mode_ = 0;
   int width_ = 0, height_ = 0;
 };
 

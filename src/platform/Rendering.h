@@ -78,10 +78,20 @@ class MaterialRegistry {
 // Draws a mesh with a material at its object's world pose.
 class MeshRenderer : public Component {
  public:
+  // A lighter stand-in for the mesh, drawn in its place from `distance` metres on.
+  struct Lod {
+    MeshRef mesh;
+    float distance = 0;
+  };
+
   MeshRef mesh;          // null draws nothing
   MaterialRef material;  // null draws with the renderer's default grey
   bool castShadows = true;
   bool receiveShadows = true;
+  // Level of detail: once the camera is at least a stand-in's distance from `bounds()`, the
+  // farthest such stand-in is drawn instead of `mesh` (shadows too). Drawing only: colliders
+  // keep their own meshes.
+  std::vector<Lod> lods;
 
   // World-space axis-aligned box around the mesh's local bounds under the object's
   // position, rotation and scale (all eight corners transformed). Without a mesh: a box of

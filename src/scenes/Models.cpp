@@ -139,8 +139,13 @@ MeshRef MakeSandTile(float size, int cells, float depth, std::uint32_t variant) 
 
 // --- cactus ---
 
-MeshRef MakeCactus() {
+MeshRef MakeCactus(float detail) {
   Mesh m;
+  const float k = std::clamp(detail, 0.1f, 1.0f);
+  auto sides = [k](int full, int least) {
+    return std::max(least, static_cast<int>(std::lround(static_cast<float>(full) * k)));
+  };
+  const int trunk = sides(14, 6), arm = sides(10, 5), stacks = sides(8, 4), armStacks = sides(6, 3);
   const Color green{0.26f, 0.44f, 0.21f, 1};
   const Color light{0.32f, 0.52f, 0.25f, 1};
   auto part = [&](MeshRef src, Vector3 at, Quaternion rot, Color c) {
@@ -149,18 +154,18 @@ MeshRef MakeCactus() {
   const Quaternion up = Quaternion::identity();
   const Quaternion side = Quaternion::Euler(0, 0, 90);
   // Trunk from half a metre under the sand to 4.2 m, with a round top.
-  part(primitives::MakeCylinder(0.34f, 4.7f, 14), {0, 1.85f, 0}, up, green);
-  part(primitives::MakeSphere(0.34f, 14, 8), {0, 4.2f, 0}, up, green);
+  part(primitives::MakeCylinder(0.34f, 4.7f, trunk), {0, 1.85f, 0}, up, green);
+  part(primitives::MakeSphere(0.34f, trunk, stacks), {0, 4.2f, 0}, up, green);
   // Left arm: out at 1.8 m, up to 3.2 m.
-  part(primitives::MakeCylinder(0.22f, 0.9f, 10), {-0.5f, 1.8f, 0}, side, light);
-  part(primitives::MakeSphere(0.22f, 10, 6), {-0.95f, 1.8f, 0}, up, light);
-  part(primitives::MakeCylinder(0.22f, 1.4f, 10), {-0.95f, 2.5f, 0}, up, light);
-  part(primitives::MakeSphere(0.22f, 10, 6), {-0.95f, 3.2f, 0}, up, light);
+  part(primitives::MakeCylinder(0.22f, 0.9f, arm), {-0.5f, 1.8f, 0}, side, light);
+  part(primitives::MakeSphere(0.22f, arm, armStacks), {-0.95f, 1.8f, 0}, up, light);
+  part(primitives::MakeCylinder(0.22f, 1.4f, arm), {-0.95f, 2.5f, 0}, up, light);
+  part(primitives::MakeSphere(0.22f, arm, armStacks), {-0.95f, 3.2f, 0}, up, light);
   // Right arm: out at 2.5 m, up to 3.8 m.
-  part(primitives::MakeCylinder(0.2f, 0.8f, 10), {0.45f, 2.5f, 0}, side, light);
-  part(primitives::MakeSphere(0.2f, 10, 6), {0.85f, 2.5f, 0}, up, light);
-  part(primitives::MakeCylinder(0.2f, 1.3f, 10), {0.85f, 3.15f, 0}, up, light);
-  part(primitives::MakeSphere(0.2f, 10, 6), {0.85f, 3.8f, 0}, up, light);
+  part(primitives::MakeCylinder(0.2f, 0.8f, arm), {0.45f, 2.5f, 0}, side, light);
+  part(primitives::MakeSphere(0.2f, arm, armStacks), {0.85f, 2.5f, 0}, up, light);
+  part(primitives::MakeCylinder(0.2f, 1.3f, arm), {0.85f, 3.15f, 0}, up, light);
+  part(primitives::MakeSphere(0.2f, arm, armStacks), {0.85f, 3.8f, 0}, up, light);
   // Ribs: darker stripes round the trunk and arms.
   for (size_t i = 0; i < m.vertices.size(); ++i) {
     const Vector3& p = m.vertices[i];

@@ -21,8 +21,12 @@ MeshRef MakeSandTile(float size, int cells, float depth, std::uint32_t variant);
 // Height of MakeSandTile's surface at local (x, z).
 float SandTileHeight(float size, float depth, std::uint32_t variant, float x, float z);
 
-// A saguaro: trunk and two arms, about 4.5 m tall, its base buried half a metre.
-MeshRef MakeCactus();
+// How finely round parts are cut for a model seen from afar.
+inline constexpr float kFarDetail = 0.45f;
+
+// A saguaro: trunk and two arms, about 4.5 m tall, its base buried half a metre. `detail`
+// scales how many sides its round parts have (1 full; kFarDetail for a distant stand-in).
+MeshRef MakeCactus(float detail = 1);
 
 // A weathered sandstone rock roughly `size` across with banded layers; faces are flat
 // shaded. Its base is buried so it sits on uneven sand.

@@ -1,6 +1,8 @@
 #include "scenes/WorldTemplates.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/Engine.h"
 #include "engine/services/rendering/Primitives.h"
@@ -15,6 +17,13 @@ namespace mm::scenes {
 namespace {
 
 constexpr int kTileCells = 50;  // 2 m quads: smooth dunes, cheap collisions
+// Far away the sand is drawn coarser: 4 m quads beyond 40 m, 10 m quads beyond 150 m. The
+// coarse grids share the fine grid's corners, and tile edges lie flat, so no seam opens
+// between tiles drawn at different detail.
+constexpr int kTileLodCells[2] = {25, 10};
+constexpr float kTileLodDistance[2] = {40, 150};
+// A cactus beyond this distance is drawn with fewer sides.
+constexpr float kCactusLodDistance = 45;
 
 // Where creatures wait, a little above the ground so they settle on it by gravity: off the
 // tile's centre, and well behind each station's shop, away from the road in front. A station
@@ -31,17 +40,29 @@ TemplateRef MakeTemplate(std::string name, std::function<void(GameObject&)> buil
 
 // Ground: a renderer spanning exactly one cell (its box decides the grid) and a mesh
 // collider of the same surface, on the root the tile generator names.
-void DressTile(GameObject& root, const MeshRef& mesh, const platform::MaterialRef& material) {
+// The tile's sand drawn coarser with distance, from the same surface.
+std::vector<platform::MeshRenderer::Lod> SandTileLods(std::uint32_t variant) {
+  std::vector<platform::MeshRenderer::Lod> lods;
+  for (int i = 0; i < 2; ++i)
+    lods.push_back({models::MakeSandTile(kCellSize, kTileLodCells[i], kDuneDepth, variant),
+                    kTileLodDistance[i]});
+  return lods;
+}
+
+void DressTile(GameObject& root, const MeshRef& mesh, const platform::MaterialRef& material,
+               std::vector<platform::MeshRenderer::Lod> lods) {
   root.layer = Layers::Ground;
   auto& r = AddMesh(root, mesh, material);
   r.castShadows = false;
+  r.lods = std::move(lods);
   auto& c = root.AddComponent<platform::MeshCollider>(mesh);
   c.SetFriction(0.8f);
 }
 
-void BuildCactus(GameObject& root, const MeshRef& mesh, const platform::MaterialRef& material) {
+void BuildCactus(GameObject& root, const MeshRef& mesh, const MeshRef& far,
+                 const platform::MaterialRef& material) {
   root.layer = Layers::Props;
-  AddMesh(root, mesh, material);
+  AddMesh(root, mesh, material).lods = {{far, kCactusLodDistance}};
   // On the root, which the scatterer names "Cactus_n": the road clears props by that name.
   root.AddComponent<platform::CapsuleCollider>(Vector3{0, 1.85f, 0}, 0.38f, 4.7f);
   root.AddComponent<platform::BoxCollider>(Vector3{-0.05f, 2.7f, 0}, Vector3{2.3f, 2.0f, 0.5f});
@@ -127,15 +148,16 @@ WorldTemplates MakeWorldTemplates(const GameMaterials& materials) {
     MeshRef mesh = models::MakeSandTile(kCellSize, kTileCells, kDuneDepth, v + 1);
     // A creature roams the second kind of tile, so a drive meets one now and then.
     const bool roamed = v == 1;
-    t.groundTiles.push_back(
-        MakeTemplate(tileNames[v], [mesh, mat = materials.sand, rabbit, roamed](GameObject& r) {
-          DressTile(r, mesh, mat);
+    t.groundTiles.push_back(MakeTemplate(
+        tileNames[v],
+        [mesh, lods = SandTileLods(v + 1), mat = materials.sand, rabbit, roamed](GameObject& r) {
+          DressTile(r, mesh, mat, lods);
           if (roamed) PlaceMonsterRabbit(r, rabbit, kTileCreatureSpot, 200);
         }));
   }
-  MeshRef cactus = models::MakeCactus();
-  t.cactus = MakeTemplate("Cactus", [cactus, mat = materials.vegetation](GameObject& r) {
-    BuildCactus(r, cactus, mat);
+  MeshRef cactus = models::MakeCactus(), farCactus = models::MakeCactus(models::kFarDetail);
+  t.cactus = MakeTemplate("Cactus", [cactus, farCactus, mat = materials.vegetation](GameObject& r) {
+    BuildCactus(r, cactus, farCactus, mat);
   });
   const struct {
     const char* name;
@@ -163,7 +185,8 @@ WorldTemplates MakeWorldTemplates(const GameMaterials& materials) {
 
 GameObject& BuildStartTile(SceneBuild& build, const GameMaterials& materials) {
   GameObject& tile = build.CreateObject("StartPlane");
-  DressTile(tile, models::MakeSandTile(kCellSize, kTileCells, kDuneDepth, 0), materials.sand);
+  DressTile(tile, models::MakeSandTile(kCellSize, kTileCells, kDuneDepth, 0), materials.sand,
+            SandTileLods(0));
   return tile;
 }
 

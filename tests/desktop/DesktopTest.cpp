@@ -29,6 +29,7 @@
 #include "platform/Ui.h"
 #include "platform/Walker.h"
 #include "scenes/CursorPanel.h"
+#include "scenes/Models.h"
 #include "support/TestSupport.h"
 
 namespace mm::desktop {
@@ -333,6 +334,118 @@ TEST_F(DesktopFixture, RenderersBeyondTheDrawDistanceAreSkipped) {
   int high = app.scene().stats().drawn;
   EXPECT_EQ(low, 2);   // 250 m
   EXPECT_EQ(high, 4);  // 1000 m
+}
+
+TEST_F(DesktopFixture, LargeMeshesSendOnlyThePartsInViewAndLookTheSame) {
+  MeshRef sand = models::MakeSandTile(100, 50, 0.3f, 1);  // 5,000 triangles
+  Open([&](SceneBuild& b) {
+    AddMesh(b.CreateObject("Sand"), sand, Color(0.85f, 0.68f, 0.45f, 1));
+    // Low over the tile's middle, looking along it: half of it lies behind.
+    AddCamera(b, {0, 2, 0}, Quaternion::Euler(12, 0, 0));
+    AddSun(b, Quaternion::Euler(50, 30, 0), false).intensity = 1;
+  });
+  const Picture parts = Frames(1);
+  const int sent = app.scene().stats().triangles;
+  app.scene().meshes().SetClusterTriangles(0);
+  sand->MarkChanged();  // uploaded again, whole
+  const Picture whole = Frames(1);
+  EXPECT_EQ(app.scene().stats().triangles, 5000);
+  EXPECT_GT(sent, 0);
+  EXPECT_LT(sent, 3500) << sent;
+  int differ = 0, onSand = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      Color a = parts.At(x, y), b = whole.At(x, y);
+      if (IsSand(b)) ++onSand;
+      if (std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.02f) ++differ;
+    }
+  EXPECT_GT(onSand, kW * kH / 3);
+  EXPECT_EQ(differ, 0);
+}
+
+TEST_F(DesktopFixture, FarRenderersDrawTheirLighterStandIns) {
+  MeshRenderer* r = nullptr;
+  GameObject* cam = nullptr;
+  Open([&](SceneBuild& b) {
+    GameObject& o = b.CreateObject("Tower");
+    o.transform().SetPosition({0, 0, 0});
+    MeshRef near = primitives::MakeBox({4, 4, 4}), mid = primitives::MakeBox({4, 4, 4}),
+            far = primitives::MakeBox({4, 4, 4});
+    near->colors.assign(near->vertices.size(), Color(1, 0, 0, 1));
+    mid->colors.assign(mid->vertices.size(), Color(0, 1, 0, 1));
+    far->colors.assign(far->vertices.size(), Color(0, 0, 1, 1));
+    r = &AddMesh(o, near, Color::white());
+    r->material->EnableKeyword(platform::kEmissionKeyword);
+    r->material->emissionColor = Color::black();
+    // Given out of order: the farthest stand-in that applies wins.
+    r->lods = {{far, 120}, {mid, 40}, {nullptr, 60}};
+    Camera& c = AddCamera(b, {0, 0, -10}, Quaternion::identity());
+    c.clearFlags = Camera::Clear::SolidColor;
+    c.backgroundColor = Color::black();
+    c.fieldOfView = 5;  // the box fills the middle of the picture at every distance
+    cam = &c.gameObject();
+  });
+  rendering->renderSettings().ambientColor = Color::white();
+  rendering->renderSettings().fog = false;
+  struct Case {
+    float z;  // camera 2 m less from the box's near face
+    int channel;
+  } cases[] = {{-10, 0}, {-41, 0}, {-43, 1}, {-100, 1}, {-123, 2}, {-200, 2}};
+  for (const Case& c : cases) {
+    cam->transform().SetPosition({0, 0, c.z});
+    Color px = Frames(1).At(kW / 2, kH / 2);
+    const float ch[3] = {px.r, px.g, px.b};
+    for (int i = 0; i < 3; ++i) {
+      if (i == c.channel)
+        EXPECT_GT(ch[i], 0.3f) << "camera at " << c.z;
+      else
+        EXPECT_LT(ch[i], 0.05f) << "camera at " << c.z;
+    }
+  }
+  // A stand-in with nothing to draw leaves the mesh in place.
+  r->lods = {{std::make_shared<Mesh>(), 1}};
+  cam->transform().SetPosition({0, 0, -100});
+  EXPECT_GT(Frames(1).At(kW / 2, kH / 2).r, 0.3f);
+}
+
+TEST_F(DesktopFixture, UiElementsKeepTheirOrderWhateverTheyAreDrawnWith) {
+  // An image, a label over it, and a plain panel over the label's left half: each in turn
+  // covers the one before, though plain panels and text share draws.
+  Open([&](SceneBuild& b) {
+    auto& c = b.CreateObject("Camera").AddComponent<Camera>();
+    c.clearFlags = Camera::Clear::SolidColor;
+    c.backgroundColor = Color::black();
+    GameObject& canvas = b.CreateObject("Canvas");
+    canvas.AddComponent<platform::Canvas>();
+    auto element = [&](const char* name, Vector2 pos, Vector2 size) -> GameObject& {
+      GameObject& o = b.CreateObject(name, &canvas.transform());
+      o.AddComponent<platform::RectTransform>().SetAnchored({0, 0}, pos, size, {0, 0});
+      return o;
+    };
+    element("Under", {0, 0}, {1280, 720}).AddComponent<platform::Image>().color = Color(0, 0, 1, 1);
+    auto& text = element("Label", {0, 0}, {1280, 720}).AddComponent<platform::Text>();
+    text.text = "MMMMMMMM";
+    text.fontSize = 200;
+    text.alignment = platform::TextAnchor::MiddleCenter;
+    text.color = Color(1, 1, 1, 1);
+    element("Over", {0, 0}, {640, 720}).AddComponent<platform::Image>().color = Color(0, 1, 0, 1);
+  });
+  Picture p = Frames(1);
+  int green = 0, white = 0, blue = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      Color c = p.At(x, y);
+      bool left = x<kW / 2 - 1, right = x> kW / 2 + 1;
+      if (left) {
+        EXPECT_TRUE(c.g > 0.95f && c.r < 0.05f && c.b < 0.05f) << x << "," << y;
+        ++green;
+      }
+      if (right && c.r > 0.9f && c.g > 0.9f && c.b > 0.9f) ++white;
+      if (right && c.b > 0.95f && c.r < 0.05f) ++blue;
+    }
+  EXPECT_GT(green, 0);
+  EXPECT_GT(white, 200);
+  EXPECT_GT(blue, 2000);
 }
 
 TEST_F(DesktopFixture, SunShadowsDarkenTheGroundFromMediumQualityUp) {

@@ -135,6 +135,46 @@ TEST_F(TemplatesTest, GroundTilesCarryRendererAndColliderOnTheirRoot) {
             b.GetComponent<platform::MeshRenderer>()->mesh);
 }
 
+TEST_F(TemplatesTest, FarGroundAndCactusesAreDrawnLighterFromTheSameSurface) {
+  for (auto& t : templates.groundTiles) {
+    GameObject& o = engine->Instantiate(*t, Vector3::zero(), Quaternion::identity());
+    auto* r = o.GetComponent<platform::MeshRenderer>();
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->lods.size(), 2u) << t->name;
+    size_t triangles = r->mesh->indices.size();
+    float distance = 0;
+    for (const auto& lod : r->lods) {
+      ASSERT_NE(lod.mesh, nullptr);
+      EXPECT_LT(lod.mesh->indices.size(), triangles / 3) << t->name;
+      EXPECT_GT(lod.distance, distance);
+      triangles = lod.mesh->indices.size();
+      distance = lod.distance;
+      // Every corner of the coarse grid is a corner of the fine one, colour and all, so the
+      // coarse surface lies on the fine one and its flat edges meet the neighbours.
+      for (size_t i = 0; i < lod.mesh->vertices.size(); ++i) {
+        const Vector3& p = lod.mesh->vertices[i];
+        Vertex fine = At(*r->mesh, p.x, p.z);
+        ASSERT_NEAR(fine.p.x, p.x, 1e-3f);
+        ASSERT_NEAR(fine.p.z, p.z, 1e-3f);
+        EXPECT_NEAR(fine.p.y, p.y, 1e-5f);
+        EXPECT_TRUE(Near(fine.c, lod.mesh->colors[i]));
+      }
+    }
+    // What the world collides with is the fine surface.
+    EXPECT_EQ(o.GetComponent<platform::MeshCollider>()->mesh(), r->mesh);
+  }
+  GameObject& cactus = engine->Instantiate(*templates.cactus, {}, {});
+  auto* r = cactus.GetComponent<platform::MeshRenderer>();
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->lods.size(), 1u);
+  const Mesh& far = *r->lods[0].mesh;
+  EXPECT_LT(far.indices.size(), r->mesh->indices.size() / 2);
+  // Same shape from afar: its box within a few centimetres of the full one.
+  EXPECT_NEAR(far.bounds.size.y, r->mesh->bounds.size.y, 0.05f);
+  EXPECT_NEAR(far.bounds.size.x, r->mesh->bounds.size.x, 0.08f);
+  EXPECT_NEAR(far.bounds.center.y, r->mesh->bounds.center.y, 0.05f);
+}
+
 TEST_F(TemplatesTest, PropsCarryTheirCollidersOnTheRootTheScattererNames) {
   std::vector<TemplateRef> props = templates.cliffs;
   props.push_back(templates.cactus);
