@@ -161,8 +161,10 @@ void MonsterRabbit::FixedUpdate() {
       dir = wanderDirection_;
     speed = runSpeed;
   } else {
-    return;  // Idle and Attack stand still and keep their facing
+    RestBody();  // Idle and Attack stand still and keep their facing
+    return;
   }
+  restSteps_ = 0;
   const float h = engine().deltaTime();
   const Vector3 flat{dir.x, 0, dir.z};
   platform::Rigidbody& body = *rb_;
@@ -170,6 +172,23 @@ void MonsterRabbit::FixedUpdate() {
   if (flat.sqrMagnitude() >= 1e-10f)
     body.MoveRotation(
         Quaternion::Slerp(body.rotation(), Quaternion::LookRotation(flat, Vector3::up()), 5 * h));
+}
+
+void MonsterRabbit::RestBody() {
+  platform::Rigidbody* body = rb_.get();
+  if (!body || body->isKinematic() || body->IsSleeping()) {
+    restSteps_ = 0;
+    return;
+  }
+  // Still for a while under gravity means held up by the ground: nothing left to solve.
+  const float still = kRestSpeed * kRestSpeed;
+  if (body->velocity().sqrMagnitude() > still || body->angularVelocity().sqrMagnitude() > still) {
+    restSteps_ = 0;
+    return;
+  }
+  if (++restSteps_ < kRestSteps) return;
+  restSteps_ = 0;
+  body->Sleep();
 }
 
 void MonsterRabbit::TakeDamage(float damage) {

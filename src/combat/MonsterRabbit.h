@@ -41,6 +41,11 @@ class MonsterRabbit : public Component {
   // Time the ragdoll takes to come on after death, and how long the body then lies.
   static constexpr float kRagdollDelay = 0.4f;
   static constexpr float kRemoveDelay = 5.0f;
+  // A standing creature whose body has stayed this slow for this many fixed steps rests on
+  // the ground: its body is put to sleep, so the world stops solving it against the ground
+  // until it walks, runs or is pushed again.
+  static constexpr float kRestSpeed = 0.05f;  // m/s
+  static constexpr int kRestSteps = 10;
 
   // The walking direction of a Wander period from its two draws: (x, 0, z) scaled to length
   // 1, or zero when that length is 1e-5 or less (the creature then stands for the period).
@@ -87,6 +92,8 @@ class MonsterRabbit : public Component {
   Routine DeathSequence();
   // Colliders that the ragdoll switches turn on and off: not mainCollider, not on our object.
   bool IsLimbCollider(const platform::Collider& c) const;
+  // Idle and Attack, each fixed step: lets a body that has come to rest sleep.
+  void RestBody();
 
   Ref<platform::Rigidbody> rb_;
   Ref<platform::AudioSource> audioSource_;
@@ -100,6 +107,7 @@ class MonsterRabbit : public Component {
   float roarTimer_ = 0;
   bool hasSeenPlayer_ = false;
   bool isDead_ = false;
+  int restSteps_ = 0;  // fixed steps in a row that the standing body has been still
 };
 
 }  // namespace mm

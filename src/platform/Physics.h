@@ -237,6 +237,10 @@ class Rigidbody : public Component {
 
   bool IsSleeping() const;
   void WakeUp();
+  // Puts a dynamic body to rest at once, without waiting for the world's own sleep clock:
+  // it stops and the step leaves it alone until a move, force, velocity, teleport, settings
+  // change or a moving body touching it wakes it. Nothing happens to a kinematic body.
+  void Sleep();
 
   struct Impl;
 

@@ -298,6 +298,54 @@ TEST_F(RabbitTest, GoesLimpAfterDeathAndIsRemovedFiveSecondsLater) {
   EXPECT_FALSE(root);
 }
 
+TEST_F(RabbitTest, RestingBodySleepsAndWakesToWalkOrChase) {
+  w.Ground(0);
+  auto r = MakeRabbit(
+      w.e(), {0, 2, 0}, [](MonsterRabbit&) {}, true, /*kinematicRoot=*/false);
+  Frames(10);  // falling: never put to rest in the air
+  EXPECT_FALSE(r.rb->IsSleeping());
+  EXPECT_LT(r.rb->position().y, 1.9f);
+  Frames(50);  // landed and still for a while, long before its Idle period ends
+  ASSERT_EQ(r.rabbit->currentState(), State::Idle);
+  EXPECT_TRUE(r.rb->IsSleeping());
+  EXPECT_NEAR(r.rb->position().y, 0, 0.05f);
+
+  while (r.rabbit->currentState() == State::Idle) Frames(1);
+  ASSERT_EQ(r.rabbit->currentState(), State::Wander);
+  ASSERT_NE(r.rabbit->wanderDirection(), Vector3::zero());
+  const Vector3 from = r.rb->position();
+  Frames(25);
+  EXPECT_FALSE(r.rb->IsSleeping());
+  EXPECT_NEAR(Vector3::HorizontalDistance(r.rb->position(), from), 1.0f, 0.05f);  // 2 m/s
+
+  while (r.rabbit->currentState() == State::Wander) Frames(1);
+  Frames(20);
+  ASSERT_TRUE(r.rb->IsSleeping());
+  const Vector3 rest = r.rb->position();
+  Player(rest + Vector3{10, 0, 0});
+  Frames(25);
+  EXPECT_EQ(r.rabbit->currentState(), State::Chase);
+  EXPECT_FALSE(r.rb->IsSleeping());
+  // 5 m/s at the player from the step after it was seen.
+  EXPECT_NEAR(r.rb->position().x - rest.x, 2.4f, 0.05f);
+}
+
+TEST_F(RabbitTest, SleepingCreatureShotDeadGoesLimp) {
+  w.Ground(0);
+  auto r = MakeRabbit(
+      w.e(), {0, 0.05f, 0}, [](MonsterRabbit&) {}, true, /*kinematicRoot=*/false);
+  Frames(30);
+  ASSERT_TRUE(r.rb->IsSleeping());
+  for (int i = 0; i < 3; ++i) r.rabbit->TakeDamage(40);
+  Frames(1);
+  ASSERT_TRUE(r.rabbit->isDead());
+  Frames(21);
+  EXPECT_TRUE(r.rb->isKinematic());
+  const float headAt = r.limbBodies[0]->position().y;
+  Frames(50);
+  EXPECT_LT(r.limbBodies[0]->position().y, headAt - 0.5f);  // the head drops to the ground
+}
+
 TEST_F(RabbitTest, SilentCreatureDrawsNoClipIndex) {
   auto r = MakeRabbit(
       w.e(), {0, 0, 0}, [](MonsterRabbit&) {}, /*withClips=*/false);

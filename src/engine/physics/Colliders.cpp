@@ -327,4 +327,16 @@ void Rigidbody::WakeUp() {
   if (impl_ && impl_->inWorld) impl_->body->activate(true);
 }
 
+void Rigidbody::Sleep() {
+  if (isKinematic_) return;
+  btRigidBody* b = impl_ ? impl_->world->BulletBody(*this) : nullptr;
+  if (!b || impl_->neverSleep) return;
+  b->setLinearVelocity(btVector3(0, 0, 0));
+  b->setAngularVelocity(btVector3(0, 0, 0));
+  b->clearForces();
+  // Its contacts with static things are left alone while it sleeps; the island manager keeps
+  // it asleep until something active touches it.
+  b->setActivationState(ISLAND_SLEEPING);
+}
+
 }  // namespace mm::platform

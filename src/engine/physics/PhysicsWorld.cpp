@@ -77,6 +77,13 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
   world_->setForceUpdateAllAabbs(false);
   pairFilter_ = std::make_unique<PairFilter>();
   world_->getPairCache()->setOverlapFilterCallback(pairFilter_.get());
+  capsuleTriangle_ = MakeCapsuleTriangleFunc(
+      config_->getCollisionAlgorithmCreateFunc(CAPSULE_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE),
+      false);
+  triangleCapsule_ = MakeCapsuleTriangleFunc(
+      config_->getCollisionAlgorithmCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE),
+      true);
+  SetExactCapsuleContacts(true);
   for (unsigned& m : matrix_) m = Layers::All;
   engine_.AddTransformObserver(this);
 }
@@ -99,6 +106,16 @@ PhysicsWorld::~PhysicsWorld() {
     if (c->object) world_->removeCollisionObject(c->object.get());
     PhysicsAccess::impl(*c->collider) = nullptr;
   }
+}
+
+void PhysicsWorld::SetExactCapsuleContacts(bool exact) {
+  // Bullet's own choice stays with the configuration: switching back restores it.
+  auto pick = [&](int a, int b, btCollisionAlgorithmCreateFunc* own) {
+    dispatcher_->registerCollisionCreateFunc(
+        a, b, exact ? own : config_->getCollisionAlgorithmCreateFunc(a, b));
+  };
+  pick(CAPSULE_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, capsuleTriangle_.get());
+  pick(TRIANGLE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, triangleCapsule_.get());
 }
 
 Collider::Impl* PhysicsWorld::AsCollider(const btCollisionObject* o) {
@@ -178,6 +195,40 @@ void PhysicsWorld::RefreshLayers() {
   }
 }
 
+void PhysicsWorld::List(Collider::Impl& c, int layer) {
+  if (layer < 0 || layer >= Layers::Count) return;
+  auto& list = layerLists_[layer];
+  c.listedLayer = layer;
+  c.listedSlot = list.size();
+  list.push_back(&c);
+}
+
+void PhysicsWorld::Unlist(Collider::Impl& c) {
+  if (c.listedLayer < 0) return;
+  auto& list = layerLists_[c.listedLayer];
+  list[c.listedSlot] = list.back();
+  list[c.listedSlot]->listedSlot = c.listedSlot;
+  list.pop_back();
+  c.listedLayer = -1;
+}
+
+void PhysicsWorld::RefreshLayerLists() {
+  // Any object's layer may have changed since: sort every collider again.
+  const unsigned long long changes = LayerValue::changes();
+  if (changes == layerListsSeen_) return;
+  layerListsSeen_ = changes;
+  for (auto& list : layerLists_) list.clear();
+  for (auto& c : colliders_) {
+    c->listedLayer = -1;
+    List(*c, c->collider->gameObject().layer);
+  }
+}
+
+bool PhysicsWorld::InBroadphase(const Collider::Impl& c) {
+  if (c.body) return c.body->inWorld;
+  return c.object && c.object->getBroadphaseHandle();
+}
+
 // ---------------------------------------------------------------------------------------
 // Registration
 
@@ -227,6 +278,7 @@ void PhysicsWorld::Register(Collider& c) {
     impl->kind = Collider::Impl::Mesh;
   impl->cachedLayer = c.gameObject().layer;
   impl->slot = colliders_.size();
+  List(*impl, impl->cachedLayer);
   PhysicsAccess::impl(c) = impl.get();
   if (impl->kind == Collider::Impl::Mesh) meshColliders_.push_back(impl.get());
   WatchTransform(c.transform(), impl.get(), nullptr);
@@ -242,6 +294,7 @@ void PhysicsWorld::Unregister(Collider& c) {
   if (impl->kind == Collider::Impl::Mesh)
     meshColliders_.erase(std::remove(meshColliders_.begin(), meshColliders_.end(), impl),
                          meshColliders_.end());
+  Unlist(*impl);
   impl->dead = true;
   PhysicsAccess::impl(c) = nullptr;
   // Kept until the next sync: lists may still point at it.
@@ -430,13 +483,20 @@ void PhysicsWorld::PlaceStandalone(Collider::Impl& c) {
   if (!c.object) return;
   const btTransform f = ShapeFrameFromTransform(c);
   if (NearlySame(f, c.object->getWorldTransform())) return;
+  // A trigger pushes nothing and holds nothing up (the car's hatches ride along with it each
+  // frame): no body near it has anything to wake for.
+  const bool solid = !c.collider->isTrigger();
   btVector3 mn, mx;
-  c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), mn, mx);
-  WakeNear(mn, mx);
+  if (solid) {
+    c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), mn, mx);
+    WakeNear(mn, mx);
+  }
   c.object->setWorldTransform(f);
   world_->updateSingleAabb(c.object.get());
-  c.object->getCollisionShape()->getAabb(f, mn, mx);
-  WakeNear(mn, mx);
+  if (solid) {
+    c.object->getCollisionShape()->getAabb(f, mn, mx);
+    WakeNear(mn, mx);
+  }
 }
 
 void PhysicsWorld::WakeNear(const btVector3& mn, const btVector3& mx) {

@@ -11,7 +11,7 @@
 //
 // The world's sources by job: PhysicsWorld.cpp (registration, sync, stepping, write-back),
 // Shapes.cpp (collider shapes), Queries.cpp (ray casts and overlaps) with Geometry.cpp (their
-// exact tests), Joints.cpp and MeshTrees.cpp.
+// exact tests), Joints.cpp, MeshTrees.cpp and CapsuleContacts.cpp (capsules on mesh triangles).
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -82,6 +82,9 @@ struct Collider::Impl {
   // Shape frame relative to the collision object that carries it (identity when alone).
   btTransform local = btTransform::getIdentity();
   int cachedLayer = 0;
+  // Where the world's per-layer list for queries holds it (listedLayer -1: in none).
+  int listedLayer = -1;
+  size_t listedSlot = 0;
 
   // World frame of the shape, from Bullet's current state.
   btTransform WorldFrame() const;
@@ -148,6 +151,11 @@ struct PhysicsAccess {
   // False once game code has set the centre of mass (Rigidbody::centerOfMass() then gives it).
   static bool autoCenterOfMass(const Rigidbody& rb) { return rb.autoCenterOfMass_; }
 };
+
+// Contacts of a capsule and a mesh triangle from their exact closest points (CapsuleContacts.cpp);
+// `fallback` is Bullet's own algorithm for the pair, for a capsule sunk to its core.
+std::unique_ptr<btCollisionAlgorithmCreateFunc> MakeCapsuleTriangleFunc(
+    btCollisionAlgorithmCreateFunc* fallback, bool swapped);
 
 // Exact narrow-phase tests, in the shape's own frame.
 namespace geometry {
@@ -247,6 +255,14 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
   void AddBodyToWorld(Rigidbody::Impl& b);
   void RemoveBodyFromWorld(Rigidbody::Impl& b);
   void RefreshLayers();
+  // Per-layer lists of live colliders, so a query on a layer or two with few colliders (a
+  // creature looking for the player) tests those alone instead of walking the broad phase.
+  void List(Collider::Impl& c, int layer);
+  void Unlist(Collider::Impl& c);
+  void RefreshLayerLists();
+  // Whether the broad phase holds the collider (alone, or in a body that is in the world).
+  static bool InBroadphase(const Collider::Impl& c);
+  static constexpr size_t kFewColliders = 32;
   void WakeNear(const btVector3& mn, const btVector3& mx);
   void WriteBack();
   // Joints: take hold where both bodies are live, and let go of a body that leaves.
@@ -266,6 +282,7 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btOverlapFilterCallback> pairFilter_;
+  std::unique_ptr<btCollisionAlgorithmCreateFunc> capsuleTriangle_, triangleCapsule_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   Vector3 gravity_{0, -9.81f, 0};
   bool queriesHitTriggers_ = true;
@@ -274,6 +291,8 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
 
   std::vector<std::unique_ptr<Collider::Impl>> colliders_;
   std::vector<Collider::Impl*> meshColliders_;
+  std::vector<Collider::Impl*> layerLists_[Layers::Count];
+  unsigned long long layerListsSeen_ = ~0ull;  // LayerValue::changes() the lists were right for
   std::vector<std::unique_ptr<Rigidbody::Impl>> bodies_;
   std::vector<std::unique_ptr<Collider::Impl>> deadColliders_;
   std::vector<std::unique_ptr<Rigidbody::Impl>> deadBodies_;
@@ -294,6 +313,9 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
   // builds a tree of its own from a scaled copy of its mesh.
   MeshTreeCache& meshTrees() { return meshTrees_; }
   void SetShareMeshTrees(bool share) { shareMeshTrees_ = share; }
+  // Capsules against mesh triangles by their exact closest points (on by default); off:
+  // Bullet's general search, as for every other convex shape (tests compare the two).
+  void SetExactCapsuleContacts(bool exact);
   // Where bodies are drawn between their last two steps (reached as platform::DrawnPoses).
   BodyInterpolation& drawnPoses() { return drawn_; }
 

@@ -103,10 +103,6 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
   Sync();
   const bool hitTriggers = TriggerWanted(triggers);
   const btVector3 c = ToBt(center);
-  const float pad = radius + 1e-3f + 1e-5f * c.length();
-  const btVector3 ext(pad, pad, pad);
-  AabbCandidates cb;
-  broadphase_->aabbTest(c - ext, c + ext, cb);
   std::vector<Collider::Impl*> hits;
   auto test = [&](Collider::Impl* ci) {
     if (!ci || ci->dead || !ci->shape) return;
@@ -117,11 +113,28 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
     const btVector3 local = ci->WorldFrame().invXform(c);
     if (geometry::SphereShape(*ci, local, radius)) hits.push_back(ci);
   };
-  for (btCollisionObject* o : cb.objects) {
-    if (Collider::Impl* ci = AsCollider(o)) {
-      test(ci);
-    } else if (Rigidbody::Impl* b = AsBody(o)) {
-      for (Collider::Impl* m : b->members) test(m);
+  // A mask with few colliders behind it: test them all, as the broad phase would have found
+  // every one that can overlap.
+  RefreshLayerLists();
+  size_t listed = 0;
+  for (int l = 0; l < Layers::Count && listed <= kFewColliders; ++l)
+    if (layerMask & Layers::Bit(l)) listed += layerLists_[l].size();
+  if (listed <= kFewColliders) {
+    for (int l = 0; l < Layers::Count; ++l)
+      if (layerMask & Layers::Bit(l))
+        for (Collider::Impl* ci : layerLists_[l])
+          if (InBroadphase(*ci)) test(ci);
+  } else {
+    const float pad = radius + 1e-3f + 1e-5f * c.length();
+    const btVector3 ext(pad, pad, pad);
+    AabbCandidates cb;
+    broadphase_->aabbTest(c - ext, c + ext, cb);
+    for (btCollisionObject* o : cb.objects) {
+      if (Collider::Impl* ci = AsCollider(o)) {
+        test(ci);
+      } else if (Rigidbody::Impl* b = AsBody(o)) {
+        for (Collider::Impl* m : b->members) test(m);
+      }
     }
   }
   std::sort(hits.begin(), hits.end(),
