@@ -17,29 +17,6 @@ namespace mm::platform {
 
 namespace {
 
-btVector3 ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b,
-                            const btVector3& c) {
-  // By the region of the triangle's plane that p falls in (vertex, edge or face).
-  const btVector3 ab = b - a, ac = c - a, ap = p - a;
-  const btScalar d1 = ab.dot(ap), d2 = ac.dot(ap);
-  if (d1 <= 0 && d2 <= 0) return a;
-  const btVector3 bp = p - b;
-  const btScalar d3 = ab.dot(bp), d4 = ac.dot(bp);
-  if (d3 >= 0 && d4 <= d3) return b;
-  const btScalar vc = d1 * d4 - d3 * d2;
-  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
-  const btVector3 cp = p - c;
-  const btScalar d5 = ab.dot(cp), d6 = ac.dot(cp);
-  if (d6 >= 0 && d5 <= d6) return c;
-  const btScalar vb = d5 * d2 - d1 * d6;
-  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
-  const btScalar va = d3 * d6 - d5 * d4;
-  if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
-    return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-  const btScalar denom = 1 / (va + vb + vc);
-  return a + ab * (vb * denom) + ac * (vc * denom);
-}
-
 struct CapsuleTriangleCreateFunc : btCollisionAlgorithmCreateFunc {
   explicit CapsuleTriangleCreateFunc(btCollisionAlgorithmCreateFunc* fallback)
       : fallback(fallback) {}
@@ -166,7 +143,7 @@ void Closest(const btVector3& p0, const btVector3& p1, const btVector3& a, const
     if ((d0 <= 0 && d1 >= 0) || (d0 >= 0 && d1 <= 0)) {
       const btScalar den = d0 - d1;
       const btVector3 x = den != 0 ? p0 + (p1 - p0) * (d0 / den) : p0;
-      const btVector3 on = ClosestOnTriangle(x, a, b, c);
+      const btVector3 on = geometry::ClosestOnTriangle(x, a, b, c);
       if ((on - x).length2() <= 1e-12f) {
         onSegment = onTriangle = x;
         return;
@@ -184,8 +161,8 @@ void Closest(const btVector3& p0, const btVector3& p1, const btVector3& a, const
     }
   };
   if (!flat) {
-    consider(p0, ClosestOnTriangle(p0, a, b, c));
-    consider(p1, ClosestOnTriangle(p1, a, b, c));
+    consider(p0, geometry::ClosestOnTriangle(p0, a, b, c));
+    consider(p1, geometry::ClosestOnTriangle(p1, a, b, c));
   }
   const btVector3* v[3] = {&a, &b, &c};
   for (int i = 0; i < 3; ++i) {

@@ -37,31 +37,6 @@ bool RaySphere(const btVector3& o, const btVector3& d, const btVector3& c, btSca
   return t >= 0;
 }
 
-// Closest point on triangle abc to p (Ericson, Real-Time Collision Detection, 5.1.5).
-btVector3 ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b,
-                            const btVector3& c) {
-  const btVector3 ab = b - a, ac = c - a, ap = p - a;
-  const btScalar d1 = ab.dot(ap), d2 = ac.dot(ap);
-  if (d1 <= 0 && d2 <= 0) return a;
-  const btVector3 bp = p - b;
-  const btScalar d3 = ab.dot(bp), d4 = ac.dot(bp);
-  if (d3 >= 0 && d4 <= d3) return b;
-  const btScalar vc = d1 * d4 - d3 * d2;
-  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
-  const btVector3 cp = p - c;
-  const btScalar d5 = ab.dot(cp), d6 = ac.dot(cp);
-  if (d6 >= 0 && d5 <= d6) return c;
-  const btScalar vb = d5 * d2 - d1 * d6;
-  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
-  const btScalar va = d3 * d6 - d5 * d4;
-  if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
-    return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-  const btScalar sum = va + vb + vc;
-  if (sum == 0) return a;  // degenerate triangle
-  const btScalar denom = 1 / sum;
-  return a + ab * (vb * denom) + ac * (vc * denom);
-}
-
 struct MeshRay : btTriangleRaycastCallback {
   MeshRay(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to, 0) {}
   btScalar reportHit(const btVector3& normal, btScalar fraction, int, int) override {
@@ -86,6 +61,31 @@ struct MeshSphere : btTriangleCallback {
 };
 
 }  // namespace
+
+// Closest point on triangle abc to p (Ericson, Real-Time Collision Detection, 5.1.5).
+btVector3 ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b,
+                            const btVector3& c) {
+  const btVector3 ab = b - a, ac = c - a, ap = p - a;
+  const btScalar d1 = ab.dot(ap), d2 = ac.dot(ap);
+  if (d1 <= 0 && d2 <= 0) return a;
+  const btVector3 bp = p - b;
+  const btScalar d3 = ab.dot(bp), d4 = ac.dot(bp);
+  if (d3 >= 0 && d4 <= d3) return b;
+  const btScalar vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+  const btVector3 cp = p - c;
+  const btScalar d5 = ab.dot(cp), d6 = ac.dot(cp);
+  if (d6 >= 0 && d5 <= d6) return c;
+  const btScalar vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+  const btScalar va = d3 * d6 - d5 * d4;
+  if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+    return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  const btScalar sum = va + vb + vc;
+  if (sum == 0) return a;  // degenerate triangle
+  const btScalar denom = 1 / sum;
+  return a + ab * (vb * denom) + ac * (vc * denom);
+}
 
 bool RayShape(const Collider::Impl& c, const btVector3& o, const btVector3& d, float maxT, float& t,
               btVector3& normal) {

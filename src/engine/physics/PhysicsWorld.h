@@ -163,6 +163,9 @@ namespace geometry {
 bool RayShape(const Collider::Impl& c, const btVector3& o, const btVector3& d, float maxT, float& t,
               btVector3& normal);
 bool SphereShape(const Collider::Impl& c, const btVector3& center, float r);
+// Closest point on triangle abc to p; a degenerate triangle gives a.
+btVector3 ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b,
+                            const btVector3& c);
 }  // namespace geometry
 
 class PhysicsWorld final : public Physics, public Service, public TransformObserver {
