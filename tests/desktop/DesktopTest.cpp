@@ -73,6 +73,16 @@ Light& AddSun(SceneBuild& b, Quaternion rotation, bool shadows, const char* name
   return l;
 }
 
+// A finger event at pixel (x, y) of the kW x kH window.
+SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x / kW;
+  e.tfinger.y = y / kH;
+  return e;
+}
+
 bool IsSky(Color c) {
   return c.b > c.r + 0.08f && c.b > 0.4f;
 }
@@ -924,14 +934,8 @@ TEST_F(DesktopFixture, ClicksAndTouchesReachTheButtonUnderThem) {
   Frames(1);
   EXPECT_EQ(clicks, 1);
   // A finger tap.
-  SDL_Event f{};
-  f.type = SDL_FINGERDOWN;
-  f.tfinger.fingerId = 7;
-  f.tfinger.x = 295.0f / kW;
-  f.tfinger.y = 155.0f / kH;
-  push(f);
-  f.type = SDL_FINGERUP;
-  push(f);
+  push(Finger(SDL_FINGERDOWN, 7, 295, 155));
+  push(Finger(SDL_FINGERUP, 7, 295, 155));
   Frames(1);
   EXPECT_EQ(clicks, 2);
   // The smoke tests' helper taps by name.
@@ -957,20 +961,9 @@ TEST_F(DesktopFixture, LosingFocusLetsGoOfOnScreenControls) {
   auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); };
   // The stick's centre, (200, 200) in reference pixels, is (50, 130) from the top-left here;
   // its full reach of 100 reference pixels is 25 pixels.
-  SDL_Event f{};
-  f.type = SDL_FINGERDOWN;
-  f.tfinger.fingerId = 3;
-  f.tfinger.x = 50.0f / kW;
-  f.tfinger.y = 130.0f / kH;
-  push(f);
-  f.type = SDL_FINGERMOTION;
-  f.tfinger.x = 75.0f / kW;
-  push(f);
-  SDL_Event g{};  // a second finger on the button
-  g.type = SDL_FINGERDOWN;
-  g.tfinger.fingerId = 4;
-  g.tfinger.x = 295.0f / kW;
-  g.tfinger.y = 155.0f / kH;
+  push(Finger(SDL_FINGERDOWN, 3, 50, 130));
+  push(Finger(SDL_FINGERMOTION, 3, 75, 130));
+  SDL_Event g = Finger(SDL_FINGERDOWN, 4, 295, 155);  // a second finger on the button
   push(g);
   Frames(1);
   ASSERT_TRUE(stick->isPressed());
