@@ -175,6 +175,10 @@ void PhysicsWorld::RefreshLayers() {
   layersSeen_ = changes;
   for (auto& c : colliders_) {
     const int layer = c->collider->gameObject().layer;
+    if (layer != c->listedLayer) {
+      Unlist(*c);
+      List(*c, layer);
+    }
     if (layer == c->cachedLayer) continue;
     c->cachedLayer = layer;
     if (c->object && c->object->getBroadphaseHandle()) {
@@ -210,18 +214,6 @@ void PhysicsWorld::Unlist(Collider::Impl& c) {
   list[c.listedSlot]->listedSlot = c.listedSlot;
   list.pop_back();
   c.listedLayer = -1;
-}
-
-void PhysicsWorld::RefreshLayerLists() {
-  // Any object's layer may have changed since: sort every collider again.
-  const unsigned long long changes = LayerValue::changes();
-  if (changes == layerListsSeen_) return;
-  layerListsSeen_ = changes;
-  for (auto& list : layerLists_) list.clear();
-  for (auto& c : colliders_) {
-    c->listedLayer = -1;
-    List(*c, c->collider->gameObject().layer);
-  }
 }
 
 bool PhysicsWorld::InBroadphase(const Collider::Impl& c) {

@@ -257,12 +257,13 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
   btTransform ShapeFrameFromTransform(const Collider::Impl& c) const;
   void AddBodyToWorld(Rigidbody::Impl& b);
   void RemoveBodyFromWorld(Rigidbody::Impl& b);
+  // Brings colliders and bodies, and the per-layer lists below, in step with their objects'
+  // layers, after any layer changed.
   void RefreshLayers();
   // Per-layer lists of live colliders, so a query on a layer or two with few colliders (a
   // creature looking for the player) tests those alone instead of walking the broad phase.
   void List(Collider::Impl& c, int layer);
   void Unlist(Collider::Impl& c);
-  void RefreshLayerLists();
   // Whether the broad phase holds the collider (alone, or in a body that is in the world).
   static bool InBroadphase(const Collider::Impl& c);
   static constexpr size_t kFewColliders = 32;
@@ -295,7 +296,6 @@ class PhysicsWorld final : public Physics, public Service, public TransformObser
   std::vector<std::unique_ptr<Collider::Impl>> colliders_;
   std::vector<Collider::Impl*> meshColliders_;
   std::vector<Collider::Impl*> layerLists_[Layers::Count];
-  unsigned long long layerListsSeen_ = ~0ull;  // LayerValue::changes() the lists were right for
   std::vector<std::unique_ptr<Rigidbody::Impl>> bodies_;
   std::vector<std::unique_ptr<Collider::Impl>> deadColliders_;
   std::vector<std::unique_ptr<Rigidbody::Impl>> deadBodies_;

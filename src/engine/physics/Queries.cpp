@@ -115,7 +115,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius,
   };
   // A mask with few colliders behind it: test them all, as the broad phase would have found
   // every one that can overlap.
-  RefreshLayerLists();
+  RefreshLayers();
   size_t listed = 0;
   for (int l = 0; l < Layers::Count && listed <= kFewColliders; ++l)
     if (layerMask & Layers::Bit(l)) listed += layerLists_[l].size();
